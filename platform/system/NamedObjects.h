@@ -1,0 +1,68 @@
+// Named objects shared between processes of one user, in the runtime folder:
+// a named mutex (a lock file held with flock), a shared block (a mapped file),
+// and a window-title channel (a local socket served by the window bearing the title).
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+
+namespace platform {
+
+class NamedMutex {
+ public:
+  // Opens the lock named name and tries to hold it. AlreadyExists() tells that another
+  // process (or handle) holds it. The lock is released when this object is destroyed
+  // or the process dies.
+  explicit NamedMutex(const std::string& name);
+  ~NamedMutex();
+  NamedMutex(const NamedMutex&) = delete;
+  NamedMutex& operator=(const NamedMutex&) = delete;
+
+  bool Held() const { return fd_ >= 0 && held_; }
+  bool AlreadyExists() const { return !held_; }
+  void Release();
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+class SharedBlock {
+ public:
+  // Creates or opens the block name of size bytes (a 0600 file, mapped shared).
+  // Data() is null when that failed. The caller clears it when it must start zeroed.
+  SharedBlock(const std::string& name, std::size_t size);
+  ~SharedBlock();
+  SharedBlock(const SharedBlock&) = delete;
+  SharedBlock& operator=(const SharedBlock&) = delete;
+
+  void* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Serves messages sent to the window titled title, on the thread that owns it (Qt).
+class WindowChannel {
+ public:
+  using Handler = std::function<std::string(const std::string& message)>;
+  WindowChannel(const std::string& title, Handler handler);
+  ~WindowChannel();
+  bool Listening() const;
+
+ private:
+  std::unique_ptr<QLocalServer> server_;
+  Handler handler_;
+};
+
+// Sends message to the window titled title and waits for its reply. False (and nothing
+// sent) when no such window exists or it does not answer within timeoutMs.
+bool SendWindowMessage(const std::string& title, const std::string& message,
+                       std::string* reply = nullptr, int timeoutMs = 5000);
+
+}  // namespace platform
