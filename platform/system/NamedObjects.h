@@ -22,13 +22,19 @@ class NamedMutex {
   NamedMutex& operator=(const NamedMutex&) = delete;
 
   bool Held() const { return fd_ >= 0 && held_; }
-  bool AlreadyExists() const { return !held_; }
+  // Another holder was found. False also when the lock file could not be opened at all.
+  bool AlreadyExists() const { return exists_; }
   void Release();
 
  private:
   int fd_ = -1;
   bool held_ = false;
+  bool exists_ = false;
 };
+
+// The file in the runtime folder that stands for the named object name of kind kind
+// ("mutex", "block", "window"): a safe file name, one per distinct name.
+std::string NamedObjectPath(const std::string& kind, const std::string& name);
 
 class SharedBlock {
  public:

@@ -1,0 +1,232 @@
+#include "platform/system/NamedObjects.h"
+
+#include "platform/system/Paths.h"
+#include "platform/system/TextUtil.h"
+#include "platform/system/ThreadHelper.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+// Names longer than this are stood for by their digest, so paths (and the 108-byte limit
+// of socket addresses) stay short.
+constexpr std::size_t kMaxEncodedName = 64;
+constexpr uint32_t kMaxMessage = 16u << 20;
+
+std::string EncodeName(const std::string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == ' ' || c >= 0x80;
+    if (plain) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  if (out.size() > kMaxEncodedName)
+    out = "md5-" + ToUtf8(Md5HexUpper(QByteArray(name.data(), int(name.size()))));
+  return out;
+}
+
+// Opens (creating) a file of ours in the runtime folder: never through a link, never
+// one that belongs to someone else.
+int OpenPrivateFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return -1;
+  }
+  if ((st.st_mode & 0077) != 0) fchmod(fd, 0600);
+  return fd;
+}
+
+QByteArray Frame(const std::string& text) {
+  QByteArray out;
+  uint32_t n = uint32_t(text.size());
+  for (int i = 0; i < 4; ++i) out.append(char((n >> (8 * i)) & 0xFF));
+  out.append(text.data(), int(text.size()));
+  return out;
+}
+
+// Takes one whole frame off the front of buffer; false while it is incomplete.
+bool TakeFrame(QByteArray* buffer, std::string* text, bool* tooLong) {
+  *tooLong = false;
+  if (buffer->size() < 4) return false;
+  uint32_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= uint32_t(uint8_t((*buffer)[i])) << (8 * i);
+  if (n > kMaxMessage) {
+    *tooLong = true;
+    return false;
+  }
+  if (uint32_t(buffer->size() - 4) < n) return false;
+  text->assign(buffer->constData() + 4, n);
+  buffer->remove(0, int(4 + n));
+  return true;
+}
+
+}  // namespace
+
+std::string NamedObjectPath(const std::string& kind, const std::string& name) {
+  return RuntimeDir() + kind + "-" + EncodeName(name);
+}
+
+// ---- named mutex ----
+
+NamedMutex::NamedMutex(const std::string& name) {
+  try {
+    fd_ = OpenPrivateFile(NamedObjectPath("mutex", name));
+  } catch (const std::runtime_error&) {
+    fd_ = -1;
+  }
+  if (fd_ < 0) return;
+  int rc;
+  do {
+    rc = flock(fd_, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) {
+    held_ = true;
+  } else {
+    exists_ = errno == EWOULDBLOCK;
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+NamedMutex::~NamedMutex() { Release(); }
+
+void NamedMutex::Release() {
+  if (fd_ >= 0) {
+    // The file stays: removing it would let a newcomer lock a fresh file beside a holder.
+    flock(fd_, LOCK_UN);
+    close(fd_);
+  }
+  fd_ = -1;
+  held_ = false;
+}
+
+// ---- shared block ----
+
+SharedBlock::SharedBlock(const std::string& name, std::size_t size) {
+  if (size == 0) return;
+  int fd = -1;
+  try {
+    fd = OpenPrivateFile(NamedObjectPath("block", name));
+  } catch (const std::runtime_error&) {
+    return;
+  }
+  if (fd < 0) return;
+  struct stat st {};
+  bool sized = fstat(fd, &st) == 0 &&
+               (std::size_t(st.st_size) >= size || ftruncate(fd, off_t(size)) == 0);
+  if (sized) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p != MAP_FAILED) {
+      data_ = p;
+      size_ = size;
+    }
+  }
+  close(fd);  // the mapping keeps the file
+}
+
+SharedBlock::~SharedBlock() {
+  if (data_) munmap(data_, size_);
+}
+
+// ---- window channel ----
+
+WindowChannel::WindowChannel(const std::string& title, Handler handler)
+    : server_(std::make_unique<QLocalServer>()), handler_(std::move(handler)) {
+  std::string path;
+  try {
+    path = NamedObjectPath("window", title);
+  } catch (const std::runtime_error&) {
+    return;
+  }
+  const QString qpath = QString::fromStdString(path);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(qpath)) {
+    // A file left by a window that died is taken over; a live window keeps its title.
+    QLocalSocket probe;
+    probe.connectToServer(qpath);
+    if (probe.waitForConnected(500)) return;
+    QLocalServer::removeServer(qpath);
+    if (!server_->listen(qpath)) return;
+  }
+  QLocalServer* server = server_.get();
+  QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      auto buffer = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        std::string message;
+        bool tooLong = false;
+        while (TakeFrame(buffer.get(), &message, &tooLong)) {
+          std::string reply;
+          RunGuarded([&] {
+            if (handler_) reply = handler_(message);
+          });
+          socket->write(Frame(reply));
+          socket->flush();
+        }
+        if (tooLong) socket->abort();
+      });
+    }
+  });
+}
+
+WindowChannel::~WindowChannel() {
+  if (server_) server_->close();  // removes the socket file
+}
+
+bool WindowChannel::Listening() const { return server_ && server_->isListening(); }
+
+bool SendWindowMessage(const std::string& title, const std::string& message, std::string* reply,
+                       int timeoutMs) {
+  if (message.size() > kMaxMessage) return false;
+  std::string path;
+  try {
+    path = NamedObjectPath("window", title);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  QDeadlineTimer deadline(timeoutMs);
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(path));
+  if (!socket.waitForConnected(int(deadline.remainingTime()))) return false;
+  socket.write(Frame(message));
+  QByteArray buffer;
+  std::string answer;
+  bool tooLong = false;
+  while (!TakeFrame(&buffer, &answer, &tooLong)) {
+    if (tooLong || deadline.hasExpired()) return false;
+    if (socket.bytesToWrite() > 0) socket.waitForBytesWritten(int(deadline.remainingTime()));
+    if (!socket.waitForReadyRead(int(deadline.remainingTime())) && socket.bytesAvailable() == 0)
+      return false;
+    buffer.append(socket.readAll());
+  }
+  if (reply) *reply = answer;
+  return true;
+}
+
+}  // namespace platform
