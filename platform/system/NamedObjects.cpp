@@ -164,14 +164,14 @@ WindowChannel::WindowChannel(const std::string& title, Handler handler)
   }
   const QString qpath = QString::fromStdString(path);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(qpath)) {
-    // A file left by a window that died is taken over; a live window keeps its title.
+  {
+    // A live window keeps its title; a file left by a window that died is taken over.
     QLocalSocket probe;
     probe.connectToServer(qpath);
     if (probe.waitForConnected(500)) return;
-    QLocalServer::removeServer(qpath);
-    if (!server_->listen(qpath)) return;
   }
+  QLocalServer::removeServer(qpath);
+  if (!server_->listen(qpath)) return;
   QLocalServer* server = server_.get();
   QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
     while (QLocalSocket* socket = server->nextPendingConnection()) {

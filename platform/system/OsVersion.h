@@ -11,7 +11,10 @@ struct OsVersionReport {
   int minor = 0;
 };
 
+// The injected report, else platform id 0 with the kernel's major and minor numbers.
 OsVersionReport GetOsVersionReport();
+// "6.1.0-18-amd64" gives major 6, minor 1 (platform id 0).
+OsVersionReport ParseKernelRelease(const char* release);
 void SetOsVersionReportForTesting(std::optional<OsVersionReport> report);
 
 }  // namespace platform

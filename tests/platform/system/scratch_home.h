@@ -53,3 +53,6 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << text;
 }
+
+// Runs the Qt event loop of this (main) thread until cond holds, for at most ms milliseconds.
+bool PumpUntil(const std::function<bool()>& cond, int ms = 5000);
