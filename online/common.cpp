@@ -1,0 +1,92 @@
+// Host settings, endpoints and the client of one exchange.
+#include "online/common.h"
+
+#include "platform/system/Paths.h"
+#include "platform/system/TextUtil.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+std::mutex g_settingsMutex;
+bool g_settingsLoaded = false;
+TOnlineSettings g_settings;
+
+void Override(QString& host, const EnvLookup& env, const char* var) {
+  if (!env) return;
+  if (const char* v = env(var)) host = platform::Trim(QString::fromUtf8(v));
+}
+
+}  // namespace
+
+TOnlineSettings ReadOnlineSettings(const std::string& file, const EnvLookup& env) {
+  TOnlineSettings s;
+  std::ifstream in(file);
+  std::string raw;
+  while (in && std::getline(in, raw)) {
+    const QString line = platform::Trim(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+    if (line.isEmpty() || line.startsWith('#') || line.startsWith(';') || line.startsWith('['))
+      continue;
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0) continue;
+    const QString name = platform::Trim(line.left(eq));
+    const QString value = platform::Trim(line.mid(eq + 1));
+    if (name.compare("StatsHost", Qt::CaseInsensitive) == 0)
+      s.StatsHost = value;
+    else if (name.compare("SiteHost", Qt::CaseInsensitive) == 0)
+      s.SiteHost = value;
+    else if (name.compare("SearchHost", Qt::CaseInsensitive) == 0)
+      s.SearchHost = value;
+  }
+  Override(s.StatsHost, env, kStatsHostVar);
+  Override(s.SiteHost, env, kSiteHostVar);
+  Override(s.SearchHost, env, kSearchHostVar);
+  return s;
+}
+
+TOnlineSettings OnlineSettings() {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  if (!g_settingsLoaded) {
+    g_settings = ReadOnlineSettings(platform::ProgramDir() + kOnlineSettingsFile,
+                                    [](const char* name) { return std::getenv(name); });
+    g_settingsLoaded = true;
+  }
+  return g_settings;
+}
+
+void SetOnlineSettings(const TOnlineSettings& settings) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  g_settings = settings;
+  g_settingsLoaded = true;
+}
+
+std::string ServiceUrl(const QString& host, const char* pathAndQuery) {
+  if (host.isEmpty()) return {};
+  return "http://" + host.toStdString() + pathAndQuery;
+}
+
+QString ReleaseCheckUrl() {
+  return QString::fromStdString(ServiceUrl(OnlineSettings().SiteHost, kReleaseCheckPath));
+}
+
+std::unique_ptr<platform::THttpClient> MakeHttpClient() {
+  const TOnlineSettings s = OnlineSettings();
+  auto client = std::make_unique<platform::THttpClient>();
+  client->SetTimeouts(s.ConnectTimeoutMs, s.TimeoutMs);
+  return client;
+}
+
+std::string OwnExecutablePath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, size_t(n));
+  const std::string deleted = " (deleted)";
+  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    path.resize(path.size() - deleted.size());
+  return path;
+}
