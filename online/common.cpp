@@ -12,9 +12,16 @@
 
 namespace {
 
-std::mutex g_settingsMutex;
-bool g_settingsLoaded = false;
-TOnlineSettings g_settings;
+// Never destroyed: workers that outlive main() may still read the settings.
+struct SettingsStore {
+  std::mutex mutex;
+  bool loaded = false;
+  TOnlineSettings settings;
+};
+SettingsStore& Store() {
+  static SettingsStore* store = new SettingsStore;
+  return *store;
+}
 
 void Override(QString& host, const EnvLookup& env, const char* var) {
   if (!env) return;
@@ -49,19 +56,21 @@ TOnlineSettings ReadOnlineSettings(const std::string& file, const EnvLookup& env
 }
 
 TOnlineSettings OnlineSettings() {
-  std::lock_guard<std::mutex> lock(g_settingsMutex);
-  if (!g_settingsLoaded) {
-    g_settings = ReadOnlineSettings(platform::ProgramDir() + kOnlineSettingsFile,
-                                    [](const char* name) { return std::getenv(name); });
-    g_settingsLoaded = true;
+  SettingsStore& store = Store();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  if (!store.loaded) {
+    store.settings = ReadOnlineSettings(platform::ProgramDir() + kOnlineSettingsFile,
+                                        [](const char* name) { return std::getenv(name); });
+    store.loaded = true;
   }
-  return g_settings;
+  return store.settings;
 }
 
 void SetOnlineSettings(const TOnlineSettings& settings) {
-  std::lock_guard<std::mutex> lock(g_settingsMutex);
-  g_settings = settings;
-  g_settingsLoaded = true;
+  SettingsStore& store = Store();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.settings = settings;
+  store.loaded = true;
 }
 
 std::string ServiceUrl(const QString& host, const char* pathAndQuery) {

@@ -74,8 +74,8 @@ void PostCloseStat();
 void PostSuggestion(const QString& email, const QString& content);
 
 // Play-status codes.
-inline const QString psStarted = QStringLiteral("1");
-inline const QString psLeft = QStringLiteral("2");
+inline constexpr char psStarted[] = "1";  // a song was started
+inline constexpr char psLeft[] = "2";     // the tracked song is no longer the current row
 
 void PostPlayStatus(const QString& uid, const QString& song, const QString& singer,
                     const QString& status);

@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString kAppKey = QStringLiteral("Software\\Zolta");
-const QString kAppUid = QStringLiteral("AppUID");
+constexpr char kAppKey[] = "Software\\Zolta";
+constexpr char kAppUid[] = "AppUID";
 
 // One byte per character: ASCII as it is, anything else (a surrogate pair counting once) '?'.
 QByteArray AsciiBytes(const QString& text) {

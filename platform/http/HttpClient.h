@@ -24,7 +24,7 @@ class EHttpError : public std::runtime_error {
 class THttpClient {
  public:
   static constexpr int kDefaultConnectTimeoutMs = 5000;
-  static constexpr int kDefaultTimeoutMs = 10000;
+  static constexpr int kDefaultTimeoutMs = 8000;
   // A GET answer larger than this is refused rather than held in memory.
   static constexpr long long kMaxBodyBytes = 16LL * 1024 * 1024;
 
