@@ -1,0 +1,80 @@
+// Thin database wrapper over libsqlite3: a connection, statements run to their end, and
+// queries read whole into a table of text values. Used by the store; knows nothing of it.
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+// Every failure of the wrapper. The message opens with what failed; statement failures go
+// on with SQLite's code and description, the statement and SQLite's message.
+class ESQLiteException : public std::runtime_error {
+ public:
+  explicit ESQLiteException(const std::string& message, int errorCode = 0)
+      : std::runtime_error(message), ErrorCode(errorCode) {}
+  int ErrorCode;  // SQLite's result code, 0 when the failure is the wrapper's own
+};
+
+// The rows of one query, read completely when it ran, positioned on the first row.
+class TSQLiteTable {
+ public:
+  int Count() const { return int(rows_.size()); }
+  int ColCount() const { return int(columns_.size()); }
+  bool Eof() const { return row_ >= rows_.size(); }
+  void Next() { if (row_ < rows_.size()) ++row_; }
+
+  // The column's index, its name compared without case; -1 when the result has no such column.
+  int FieldIndex(const QString& name) const;
+  // The current row's value as SQLite's text form, bytes as stored; NULL gives "".
+  std::string FieldAsString(const QString& name) const;
+  std::string FieldAsString(int column) const;
+  bool FieldIsNull(int column) const;
+
+ private:
+  friend class TSQLiteDatabase;
+  struct Cell {
+    bool isNull = true;
+    std::string text;
+  };
+  std::vector<QString> columns_;
+  std::vector<std::vector<Cell>> rows_;
+  size_t row_ = 0;
+};
+
+// One connection, opened on construction and closed on destruction. Not for sharing
+// between threads. A locked file is waited for up to BusyTimeoutMs before a statement fails.
+class TSQLiteDatabase {
+ public:
+  static constexpr int BusyTimeoutMs = 5000;
+  // Retry interval while the file is locked. Short, because a writer that commits entry after
+  // entry leaves only brief gaps; SQLite's own back-off (up to 100 ms) would starve a reader.
+  static constexpr int BusyRetryUs = 500;
+
+  // FileName is a UTF-8 path; the file is created when missing.
+  explicit TSQLiteDatabase(const std::string& FileName);
+  ~TSQLiteDatabase();
+  TSQLiteDatabase(const TSQLiteDatabase&) = delete;
+  TSQLiteDatabase& operator=(const TSQLiteDatabase&) = delete;
+
+  // Runs one statement (its first, as SQLite prepares it) to its end.
+  void ExecSQL(const QString& sql);
+  // Runs one query and reads all its rows.
+  std::unique_ptr<TSQLiteTable> GetTable(const QString& sql);
+  // Row id of the last row this connection inserted.
+  int64_t LastInsertRowID() const;
+
+ private:
+  [[noreturn]] void Fail(const std::string& what, int rc, const std::string& sql) const;
+  static int OnBusy(void* self, int count);
+  sqlite3* db_ = nullptr;
+  int64_t busySinceUs_ = 0;
+};
+
+}  // namespace platform

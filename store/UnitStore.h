@@ -1,0 +1,80 @@
+// The music library store: the database file with its song table and settings row, the
+// song record TTSL and the settings record TTSC. Each operation opens and closes its own
+// connection, so any thread may call it; failures are raised (ESQLiteException, EConvertError).
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/SQLiteTable3.h"
+
+// One song; a record not read from the store has s_id 0.
+struct TTSL {
+  int32_t s_id = 0;
+  QString s_title;
+  QString s_path;    // local file; empty for an online song
+  QString s_artist;  // the album
+  QString s_singer;  // the performer
+  QString s_url;     // stream address of an online song; empty for a local file
+  int32_t s_ltime = 0;    // length in seconds
+  int64_t s_addtime = 0;  // time of adding, yymmddhhmm as a number
+  int32_t s_nowplaytime = 0;
+};
+using TSL = TTSL*;
+// A list of songs; whoever holds the list owns its records.
+using TSongList = std::vector<std::unique_ptr<TTSL>>;
+
+// The settings row.
+struct TTSC {
+  int32_t con_volv = 0;  // volume 0..100
+  int32_t con_dls = 0;
+  int32_t con_ar = 0;
+  int32_t con_eq = 0;
+  QString skin_name;  // background "1".."8"
+  QString skin_path;
+  int32_t now_psi = 0;  // index of the current list row
+  int32_t sort = 0;     // list order code
+  int32_t circle = 0;   // play-mode code
+};
+
+// A column text that is not a decimal number of the field's width.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// List order codes.
+constexpr int32_t soAddTimeAsc = 10;
+constexpr int32_t soSingerDesc = 11;
+
+// <application-data folder>/Zolta and the database file in it, built anew on each call.
+std::string StoreDir();
+std::string DatabasePath();
+
+// Deletes the older file, then creates folder, file, tables and default row unless the file
+// exists. False only when the folder cannot be created; other failures are raised.
+bool InitDatabase();
+
+// Text as a quoted SQL literal: enclosed in single quotes, inner single quotes doubled.
+QString QuotedStr(const QString& text);
+
+TSongList ListSongs(int32_t sort);
+TSongList SearchSongs(const QString& keyword);
+// Stores, in list order, every entry whose title, album and singer are not stored yet, each
+// entry committed on its own. Returns for each entry the id under which its song is kept:
+// the new row's id, or the id of the stored song it duplicates.
+std::vector<int32_t> InsertSongs(const TSongList& infos);
+void DeleteSong(int32_t id);
+void ClearSongList();
+int32_t GetMaxSongId();
+
+// The current settings, set by LoadConfig; null before the first LoadConfig.
+extern TTSC* CurConfig;
+// Reads the settings row into a new record that lives until the process ends; CurConfig
+// refers to it from before its first column is read.
+TTSC* LoadConfig();
+void SaveConfig(const TTSC* config);

@@ -1,0 +1,188 @@
+#include "platform/sqlite/SQLiteTable3.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+using platform::ESQLiteException;
+using platform::TSQLiteDatabase;
+using platform::TSQLiteTable;
+
+namespace {
+
+class Scratch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zolta-sqlite-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    path_ = root_ + "/test.db3";
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  // The message of what fn throws, or "" when it throws nothing.
+  template <class F>
+  static std::string Failure(F fn, int* code = nullptr) {
+    try {
+      fn();
+    } catch (const ESQLiteException& e) {
+      if (code) *code = e.ErrorCode;
+      return e.what();
+    }
+    return "";
+  }
+  static bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+  }
+
+  std::string root_, path_;
+};
+
+}  // namespace
+
+TEST_F(Scratch, OpenCreatesTheFileAtItsUtf8Path) {
+  const std::string path = root_ + "/音乐 ünï 🎵.db3";
+  {
+    TSQLiteDatabase db(path);
+    db.ExecSQL(QStringLiteral("create table t(a)"));
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_GT(st.st_size, 0);
+}
+
+TEST_F(Scratch, OpenFailureNamesThePathAndSqlitesMessage) {
+  const std::string path = root_ + "/no/such/folder/x.db3";
+  int code = 0;
+  std::string msg = Failure([&] { TSQLiteDatabase db(path); }, &code);
+  EXPECT_EQ(msg, "Failed to open database \"" + path + "\" : unable to open database file");
+  EXPECT_EQ(code, SQLITE_CANTOPEN);
+}
+
+TEST_F(Scratch, StatementFailuresCarryTextCodeStatementAndMessage) {
+  TSQLiteDatabase db(path_);
+  db.ExecSQL(QStringLiteral("create table t(a unique)"));
+  db.ExecSQL(QStringLiteral("insert into t values(1)"));
+  struct Case {
+    bool query;
+    const char* sql;
+    const char* opening;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, "selec 1", "Error executing SQL\n", SQLITE_ERROR, "near \"selec\": syntax error"},
+      {false, "insert into t values(1)", "Error executing SQL statement\n", SQLITE_CONSTRAINT,
+       "UNIQUE constraint failed: t.a"},
+      {true, "select * from nosuch", "Could not prepare SQL statement\n", SQLITE_ERROR,
+       "no such table: nosuch"},
+      {true, "select abs(-9223372036854775807 - 1)", "Could not retrieve data\n", SQLITE_ERROR,
+       "integer overflow"},
+  };
+  for (const Case& c : cases) {
+    const QString sql = QString::fromUtf8(c.sql);
+    int code = 0;
+    const std::string msg = Failure(
+        [&] { c.query ? (void)db.GetTable(sql) : db.ExecSQL(sql); }, &code);
+    EXPECT_TRUE(StartsWith(msg, c.opening)) << msg;
+    EXPECT_EQ(code, c.code) << msg;
+    const std::string rest = "Error [" + std::to_string(c.code) + "]: " +
+                             sqlite3_errstr(c.code) + ".\n\"" + c.sql + "\": " + c.message;
+    EXPECT_EQ(msg.substr(std::string(c.opening).size()), rest);
+  }
+}
+
+TEST_F(Scratch, GetTableHoldsEveryRowBeforeTheFirstIsUsed) {
+  TSQLiteDatabase db(path_);
+  db.ExecSQL(QStringLiteral("create table t(n integer)"));
+  for (int i = 1; i <= 3; ++i) db.ExecSQL(QStringLiteral("insert into t values(%1)").arg(i));
+  auto table = db.GetTable(QStringLiteral("select n from t order by n"));
+  ASSERT_EQ(table->Count(), 3);
+  // The result no longer depends on the file.
+  db.ExecSQL(QStringLiteral("delete from t"));
+  std::string seen;
+  for (; !table->Eof(); table->Next()) seen += table->FieldAsString(QStringLiteral("n"));
+  EXPECT_EQ(seen, "123");
+  table->Next();  // past the end stays at the end
+  EXPECT_TRUE(table->Eof());
+}
+
+TEST_F(Scratch, FieldsReadByNameWithoutCaseAsStoredText) {
+  TSQLiteDatabase db(path_);
+  auto t = db.GetTable(QStringLiteral(
+      "select 42 as Num, 1.5 as Real, null as Empty, cast(x'00ff41c3' as text) as Raw, "
+      "'中文' as Zh, -9223372036854775807 as Big"));
+  ASSERT_EQ(t->Count(), 1);
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("num")), "42");
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("NUM")), "42");
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("real")), "1.5");
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("empty")), "");
+  EXPECT_TRUE(t->FieldIsNull(t->FieldIndex(QStringLiteral("EMPTY"))));
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("raw")), std::string("\x00\xff\x41\xc3", 4));
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("zh")), "中文");
+  EXPECT_EQ(t->FieldAsString(QStringLiteral("big")), "-9223372036854775807");
+  EXPECT_EQ(Failure([&] { t->FieldAsString(QStringLiteral("nope")); }),
+            "Field not found in dataset: nope");
+}
+
+TEST_F(Scratch, ReadingAColumnOfAnEmptyResultFails) {
+  TSQLiteDatabase db(path_);
+  db.ExecSQL(QStringLiteral("create table t(a)"));
+  auto t = db.GetTable(QStringLiteral("select a from t"));
+  EXPECT_EQ(t->Count(), 0);
+  EXPECT_TRUE(t->Eof());
+  EXPECT_EQ(Failure([&] { t->FieldAsString(QStringLiteral("a")); }),
+            "Field a Not found. Empty dataset");
+}
+
+TEST_F(Scratch, LastInsertRowIdIsThisConnectionsLastInsert) {
+  TSQLiteDatabase db(path_);
+  db.ExecSQL(QStringLiteral("create table t(id integer primary key, v)"));
+  db.ExecSQL(QStringLiteral("insert into t(v) values('x')"));
+  db.ExecSQL(QStringLiteral("insert into t(id, v) values(41, 'y')"));
+  EXPECT_EQ(db.LastInsertRowID(), 41);
+  db.ExecSQL(QStringLiteral("insert into t(v) values('z')"));
+  EXPECT_EQ(db.LastInsertRowID(), 42);
+}
+
+// A second connection waits for a lock that is released within the busy time-out.
+TEST_F(Scratch, LockedFileIsWaitedFor) {
+  TSQLiteDatabase holder(path_);
+  holder.ExecSQL(QStringLiteral("create table t(a)"));
+  holder.ExecSQL(QStringLiteral("begin exclusive"));
+  holder.ExecSQL(QStringLiteral("insert into t values(1)"));
+  auto writer = std::async(std::launch::async, [&] {
+    TSQLiteDatabase db(path_);
+    db.ExecSQL(QStringLiteral("insert into t values(2)"));
+    return db.GetTable(QStringLiteral("select count(*) as n from t"))
+        ->FieldAsString(QStringLiteral("n"));
+  });
+  EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  holder.ExecSQL(QStringLiteral("commit"));
+  ASSERT_EQ(writer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(writer.get(), "2");
+}
+
+// A lock held past the time-out fails the query as busy.
+TEST_F(Scratch, LockHeldPastTheTimeOutFailsTheQuery) {
+  TSQLiteDatabase holder(path_);
+  holder.ExecSQL(QStringLiteral("create table t(a)"));
+  holder.ExecSQL(QStringLiteral("begin exclusive"));
+  TSQLiteDatabase reader(path_);
+  int code = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string msg =
+      Failure([&] { reader.GetTable(QStringLiteral("select * from t")); }, &code);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  holder.ExecSQL(QStringLiteral("rollback"));
+  EXPECT_TRUE(StartsWith(msg, "Could not prepare SQL statement\n")) << msg;
+  EXPECT_EQ(code, SQLITE_BUSY);
+  EXPECT_GE(waited, std::chrono::milliseconds(TSQLiteDatabase::BusyTimeoutMs - 500));
+}
+

@@ -1,0 +1,70 @@
+// A process killed in the middle of a batch leaves a sound file with every committed entry.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "store_fixture.h"
+
+namespace {
+
+pid_t StartHelper(const std::string& tag, int count) {
+  const std::string n = std::to_string(count);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(STORE_CRASH_HELPER, STORE_CRASH_HELPER, tag.c_str(), n.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
+  Init();
+  std::mt19937 rng(std::random_device{}());
+  const int rounds = 4;
+  std::vector<int32_t> seenBeforeKill;
+  for (int r = 0; r < rounds; ++r) {
+    const int32_t startMax = GetMaxSongId();
+    const pid_t pid = StartHelper("r" + std::to_string(r), 200000);
+    ASSERT_GT(pid, 0);
+    // Wait until some entries of this round are committed, then kill at a random moment.
+    int32_t seen = startMax;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen < startMax + 20 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      seen = GetMaxSongId();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    seen = GetMaxSongId();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "helper ended by itself";
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(seen, startMax + 20) << "helper stored too little in time";
+    seenBeforeKill.push_back(seen);
+  }
+
+  EXPECT_EQ(Scalar(QStringLiteral("pragma integrity_check")), "ok");
+  // Rows are rounds of consecutive entries r<round>-0, r<round>-1, ..., with ids 1, 2, 3, ...
+  const TSongList rows = ListSongs(0);
+  size_t i = 0;
+  for (int r = 0; r < rounds; ++r) {
+    int k = 0;
+    const QString prefix = QStringLiteral("r%1-").arg(r);
+    for (; i < rows.size() && rows[i]->s_title.startsWith(prefix); ++i, ++k) {
+      ASSERT_EQ(rows[i]->s_id, int32_t(i + 1));
+      ASSERT_EQ(rows[i]->s_title, prefix + QString::number(k));
+      ASSERT_EQ(rows[i]->s_singer, QStringLiteral("歌手 singer"));
+    }
+    EXPECT_GE(int32_t(i), seenBeforeKill[size_t(r)]) << "round " << r << " lost entries";
+  }
+  EXPECT_EQ(i, rows.size());
+  // The store goes on working on that file.
+  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("after")})), std::vector<int32_t>{int32_t(i + 1)});
+}

@@ -1,0 +1,74 @@
+// Texts from users and files must never change a statement.
+#include "store_fixture.h"
+
+namespace {
+
+std::vector<QString> HostileTexts() {
+  return {
+      QStringLiteral("'); drop table quavel_lst; --"),
+      QStringLiteral("' or '1'='1"),
+      QStringLiteral("Don't Stop"),
+      QStringLiteral("''"),
+      QStringLiteral("'"),
+      QStringLiteral("100% _pure_"),
+      QStringLiteral("\\' \" ; -- /* */"),
+      QStringLiteral("月亮代表我的心"),
+      QStringLiteral("🎵 emoji 🎸 surrogates"),
+      QStringLiteral("line\nbreak\ttab\r"),
+      QString(10000, QLatin1Char('x')) + QStringLiteral("'end"),
+  };
+}
+
+}  // namespace
+
+TEST_F(StoreTest, HostileTextsAreStoredFoundAndRecognisedUnchanged) {
+  Init();
+  const auto texts = HostileTexts();
+  TSongList batch;
+  for (const QString& t : texts) {
+    auto s = Song(t, t + QStringLiteral(" album"), t + QStringLiteral(" singer"));
+    s->s_path = QStringLiteral("/music/") + t;
+    s->s_url = QStringLiteral("http://127.0.0.1/") + t;
+    batch.push_back(std::move(s));
+  }
+  const auto ids = InsertSongs(batch);
+  ASSERT_EQ(ids.size(), texts.size());
+
+  const TSongList stored = ListSongs(0);
+  ASSERT_EQ(stored.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(stored[i]->s_id, ids[i]);
+    EXPECT_EQ(stored[i]->s_title, texts[i]);
+    EXPECT_EQ(stored[i]->s_artist, texts[i] + QStringLiteral(" album"));
+    EXPECT_EQ(stored[i]->s_singer, texts[i] + QStringLiteral(" singer"));
+    EXPECT_EQ(stored[i]->s_path, QStringLiteral("/music/") + texts[i]);
+    EXPECT_EQ(stored[i]->s_url, QStringLiteral("http://127.0.0.1/") + texts[i]);
+  }
+
+  // The keyword finds its own song (and, for % and _, perhaps others), never fails.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const auto found = Ids(SearchSongs(texts[i]));
+    EXPECT_NE(std::find(found.begin(), found.end(), ids[i]), found.end()) << i;
+  }
+  EXPECT_EQ(Ids(SearchSongs(QStringLiteral("' or '1'='1"))), std::vector<int32_t>{ids[1]});
+
+  // Added again: every one is recognised as stored.
+  EXPECT_EQ(InsertSongs(batch), ids);
+  EXPECT_EQ(GetMaxSongId(), int32_t(texts.size()));
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sqlite_master")), "2");
+}
+
+TEST_F(StoreTest, HostileSettingsTextsRoundTrip) {
+  Init();
+  for (const QString& t : HostileTexts()) {
+    TTSC c = *LoadConfig();
+    c.skin_name = t;
+    c.skin_path = t + QStringLiteral("/path");
+    SaveConfig(&c);
+    const TTSC* back = LoadConfig();
+    EXPECT_EQ(back->skin_name, t);
+    EXPECT_EQ(back->skin_path, t + QStringLiteral("/path"));
+    EXPECT_EQ(back->con_volv, 100);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from quavel_config")), "1");
+}
