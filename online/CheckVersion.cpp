@@ -17,11 +17,12 @@ namespace {
 constexpr uint32_t kVersionOne = 0x01000000;  // 1.0.0.0
 constexpr char kUpdaterName[] = "Update";
 
-int HexDigit(QChar c) {
+// Value of an ASCII digit in base 10 or 16; -1 for anything else.
+int Digit(QChar c, int base) {
   const char16_t u = c.unicode();
   if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  if (base == 16 && u >= 'a' && u <= 'f') return u - 'a' + 10;
+  if (base == 16 && u >= 'A' && u <= 'F') return u - 'A' + 10;
   return -1;
 }
 
@@ -44,7 +45,7 @@ std::optional<int32_t> ToInt32(const QString& s) {
   const uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   uint64_t value = 0;
   for (; i < s.size(); ++i) {
-    const int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i].unicode() - '0' : -1);
+    const int d = Digit(s[i], base);
     if (d < 0) return std::nullopt;
     value = value * uint64_t(base) + uint64_t(d);
     if (value > limit) return std::nullopt;

@@ -94,8 +94,10 @@ std::string OwnExecutablePath() {
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   std::string path(buf, size_t(n));
+  // A replaced executable still runs under its old name.
   const std::string deleted = " (deleted)";
-  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-    path.resize(path.size() - deleted.size());
+  const size_t cut = path.size() - deleted.size();
+  if (path.size() > deleted.size() && path.compare(cut, deleted.size(), deleted) == 0)
+    path.resize(cut);
   return path;
 }

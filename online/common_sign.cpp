@@ -43,7 +43,7 @@ QString ReadAppUID() {
       return nul < 0 ? s : s.left(nul);
     }
     case RegType::DWord:
-      return QStringLiteral("dword:") + QString::asprintf("%08X", unsigned(reg.ReadInteger(kAppUid)));
+      return QString::asprintf("dword:%08X", unsigned(reg.ReadInteger(kAppUid)));
     case RegType::Binary: {
       return QStringLiteral("hex:") +
              QString::fromLatin1(reg.ReadBinaryData(kAppUid).toHex(',').toUpper());

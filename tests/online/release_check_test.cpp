@@ -152,7 +152,8 @@ TEST(ReleaseCheck, MissingUpdaterIsSilent) {
 
 TEST(ReleaseCheck, CheckThreadStartsTheUpdater) {
   ProgramFolder folder(ZOLTA_PLAYER_5_0_1_23);
-  Site site(Answer("5.0.1.24", "http://dl.example.com/\xE5\xAE\x89\xE8\xA3\x85\xE7\xA8\x8B\xE5\xBA\x8F.exe"));
+  Site site(Answer("5.0.1.24",
+                   "http://dl.example.com/\xE5\xAE\x89\xE8\xA3\x85\xE7\xA8\x8B\xE5\xBA\x8F.exe"));
   new TCheckVersion(site.Url(), folder.Player(), folder.dir);
   EXPECT_EQ(folder.WaitForUpdaterArgs(),
             (std::vector<std::string>{"aHR0cDovL2RsLmV4YW1wbGUuY29tL+Wuieijheeoi+W6jy5leGU=",
