@@ -39,6 +39,7 @@ typedef DWORD HPLUGIN;
 #define BASS_ERROR_DECODE 38
 #define BASS_ERROR_TIMEOUT 40
 #define BASS_ERROR_FILEFORM 41
+#define BASS_ERROR_ENDED 45
 #define BASS_ERROR_UNKNOWN -1
 
 // Configuration options (BASS_SetConfig).
@@ -54,8 +55,12 @@ typedef DWORD HPLUGIN;
 #define BASS_POS_BYTE 0
 #define BASS_ATTRIB_VOL 2
 #define BASS_SYNC_END 2
+#define BASS_SYNC_ONETIME 0x80000000
 #define BASS_FX_DX8_PARAMEQ 7
+#define BASS_DATA_FFT256 0x80000000
+#define BASS_DATA_FFT512 0x80000001
 #define BASS_DATA_FFT2048 0x80000003
+#define BASS_DATA_FFT4096 0x80000004
 #define BASS_DATA_FFT1024 0x80000002
 #define BASS_FILEPOS_CURRENT 0
 #define BASS_FILEPOS_DOWNLOAD 1
@@ -131,6 +136,9 @@ BOOL BASS_FXSetParameters(HFX handle, const void* params);
 BOOL BASS_FXGetParameters(HFX handle, void* params);
 // length 2048: latest output samples (bytes); BASS_DATA_FFT1024: 512 floats. Returns bytes
 // written, or (DWORD)-1 on failure.
+// FFT: magnitudes of the latest 1024 frames (channels averaged) under a Hann window; a
+// full-scale sine at the centre of bin k gives about 1.0 at entry k (entry k covers k x
+// rate / 1024 Hz). Decode channels (BASS_STREAM_DECODE) return their next data instead.
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 DWORD BASS_ChannelGetLevel(DWORD handle);  // left low word, right high word, 0..32768
 

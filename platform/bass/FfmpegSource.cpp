@@ -1,0 +1,249 @@
+#include "platform/bass/FfmpegSource.h"
+
+#include "platform/bass/bass.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace zbass {
+
+namespace {
+
+int mapOpenError(int averr) {
+  if (averr == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
+  if (averr == AVERROR(ENOENT) || averr == AVERROR(EACCES) || averr == AVERROR(EISDIR) ||
+      averr == AVERROR(ECONNREFUSED) || averr == AVERROR_HTTP_NOT_FOUND ||
+      averr == AVERROR_HTTP_FORBIDDEN || averr == AVERROR_HTTP_BAD_REQUEST ||
+      averr == AVERROR_HTTP_OTHER_4XX || averr == AVERROR_HTTP_SERVER_ERROR ||
+      averr == AVERROR(EHOSTUNREACH) || averr == AVERROR(ENETUNREACH) ||
+      averr == AVERROR_EXIT || averr == AVERROR(EIO) || averr == AVERROR_PROTOCOL_NOT_FOUND)
+    return BASS_ERROR_FILEOPEN;
+  return BASS_ERROR_FILEFORM;
+}
+
+}  // namespace
+
+FfmpegSource::FfmpegSource() = default;
+
+FfmpegSource::~FfmpegSource() { close(); }
+
+void FfmpegSource::close() {
+  if (fmt_) avformat_close_input(&fmt_);
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+  avcodec_free_context(&dec_);
+  swr_free(&swr_);
+  av_packet_free(&pkt_);
+  av_frame_free(&frame_);
+}
+
+int FfmpegSource::interruptCb(void* self) {
+  return static_cast<FfmpegSource*>(self)->aborted_ ? 1 : 0;
+}
+
+int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** options) {
+  io_ = io;
+  fmt_ = avformat_alloc_context();
+  if (!fmt_) return BASS_ERROR_MEM;
+  fmt_->interrupt_callback.callback = &FfmpegSource::interruptCb;
+  fmt_->interrupt_callback.opaque = this;
+  if (io_) {
+    fmt_->pb = io_;
+    fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
+  int r = avformat_open_input(&fmt_, io_ ? nullptr : url.c_str(), nullptr, options);
+  if (r < 0) {
+    fmt_ = nullptr;  // freed by avformat_open_input
+    return mapOpenError(r);
+  }
+  r = avformat_find_stream_info(fmt_, nullptr);
+  if (r < 0 && r != AVERROR_EOF) return mapOpenError(r);
+  const AVCodec* codec = nullptr;
+  stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (stream_ < 0 || !codec) return BASS_ERROR_FILEFORM;
+  for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+    if (int(i) != stream_) fmt_->streams[i]->discard = AVDISCARD_ALL;
+  AVStream* st = fmt_->streams[stream_];
+  dec_ = avcodec_alloc_context3(codec);
+  if (!dec_) return BASS_ERROR_MEM;
+  if (avcodec_parameters_to_context(dec_, st->codecpar) < 0) return BASS_ERROR_FILEFORM;
+  dec_->pkt_timebase = st->time_base;
+  if (avcodec_open2(dec_, codec, nullptr) < 0) return BASS_ERROR_FILEFORM;
+  rate_ = dec_->sample_rate;
+  chans_ = dec_->ch_layout.nb_channels >= 2 ? 2 : 1;
+  if (rate_ <= 0 || dec_->ch_layout.nb_channels <= 0) return BASS_ERROR_FILEFORM;
+  if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+    frames_ = av_rescale_q(st->duration, st->time_base, AVRational{1, rate_});
+  else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
+    frames_ = av_rescale_q(fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate_});
+  pkt_ = av_packet_alloc();
+  frame_ = av_frame_alloc();
+  if (!pkt_ || !frame_) return BASS_ERROR_MEM;
+  return BASS_OK;
+}
+
+std::string FfmpegSource::formatName() const {
+  return fmt_ && fmt_->iformat ? fmt_->iformat->name : "";
+}
+
+std::string FfmpegSource::codecName() const { return dec_ && dec_->codec ? dec_->codec->name : ""; }
+
+int64_t FfmpegSource::fileLength() const {
+  if (!fmt_ || !fmt_->pb) return -1;
+  int64_t s = avio_size(fmt_->pb);
+  return s > 0 ? s : -1;
+}
+
+int64_t FfmpegSource::filePosition() const {
+  return fmt_ && fmt_->pb ? avio_tell(fmt_->pb) : 0;
+}
+
+int FfmpegSource::convert(AVFrame* f) {
+  int fmt = f->format;
+  int chans = f->ch_layout.nb_channels;
+  if (!swr_ || fmt != swrFormat_ || f->sample_rate != swrRate_ || chans != swrChans_) {
+    swr_free(&swr_);
+    AVChannelLayout out;
+    av_channel_layout_default(&out, chans_);
+    AVChannelLayout in;
+    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&in, chans);
+    else
+      av_channel_layout_copy(&in, &f->ch_layout);
+    // The stream's rate stays: a later rate change is converted back to it.
+    int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
+                                AVSampleFormat(fmt), f->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    if (r < 0 || swr_init(swr_) < 0) {
+      swr_free(&swr_);
+      return -BASS_ERROR_DECODE;
+    }
+    swrFormat_ = fmt;
+    swrRate_ = f->sample_rate;
+    swrChans_ = chans;
+  }
+  int maxOut = swr_get_out_samples(swr_, f->nb_samples);
+  if (maxOut <= 0) return 0;
+  size_t base = pending_.size();
+  pending_.resize(base + size_t(maxOut) * chans_);
+  uint8_t* outp = reinterpret_cast<uint8_t*>(pending_.data() + base);
+  int got = swr_convert(swr_, &outp, maxOut, const_cast<const uint8_t**>(f->extended_data),
+                        f->nb_samples);
+  if (got < 0) got = 0;
+  pending_.resize(base + size_t(got) * chans_);
+  // After a seek: drop what lies before the requested frame.
+  if (seekTarget_ >= 0) {
+    int64_t pts = f->best_effort_timestamp;
+    if (pts != AV_NOPTS_VALUE) {
+      AVStream* st = fmt_->streams[stream_];
+      int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+      int64_t at = av_rescale_q(pts - start, st->time_base, AVRational{1, rate_});
+      skipFrames_ = seekTarget_ > at ? seekTarget_ - at : 0;
+    }
+    seekTarget_ = -1;
+  }
+  if (skipFrames_ > 0) {
+    int64_t avail = int64_t(pending_.size() - base) / chans_;
+    int64_t drop = skipFrames_ < avail ? skipFrames_ : avail;
+    pending_.erase(pending_.begin() + base, pending_.begin() + base + drop * chans_);
+    skipFrames_ -= drop;
+    got -= int(drop);
+  }
+  return got;
+}
+
+int FfmpegSource::decodeMore() {
+  int errors = 0;
+  for (;;) {
+    if (aborted_) return 0;
+    int r = avcodec_receive_frame(dec_, frame_);
+    if (r == 0) {
+      int got = convert(frame_);
+      av_frame_unref(frame_);
+      if (got < 0) return got;
+      if (got > 0) return got;
+      continue;
+    }
+    if (r == AVERROR_EOF) return 0;
+    if (r != AVERROR(EAGAIN)) {
+      // A broken frame: go on with the next packet.
+      if (++errors > 1000) return 0;
+    }
+    if (flushing_) return 0;
+    r = av_read_frame(fmt_, pkt_);
+    if (r < 0) {
+      if (r != AVERROR_EOF && !aborted_) {
+        if (r == AVERROR(ETIMEDOUT)) lastError_ = BASS_ERROR_TIMEOUT;
+        else if (r != AVERROR_INVALIDDATA && !(fmt_->pb && avio_feof(fmt_->pb)))
+          lastError_ = BASS_ERROR_FILEOPEN;
+      }
+      flushing_ = true;
+      avcodec_send_packet(dec_, nullptr);
+      continue;
+    }
+    if (pkt_->stream_index == stream_) {
+      if (avcodec_send_packet(dec_, pkt_) < 0 && ++errors > 1000) {
+        av_packet_unref(pkt_);
+        return 0;
+      }
+    }
+    av_packet_unref(pkt_);
+  }
+}
+
+int FfmpegSource::read(int16_t* out, int frames) {
+  if (!dec_) return -BASS_ERROR_HANDLE;
+  int done = 0;
+  while (done < frames) {
+    size_t avail = (pending_.size() - pendingPos_) / chans_;
+    if (avail == 0) {
+      pending_.clear();
+      pendingPos_ = 0;
+      if (ended_) break;
+      int r = decodeMore();
+      if (r < 0) return done > 0 ? done : r;
+      if (r == 0) {
+        ended_ = true;
+        break;
+      }
+      continue;
+    }
+    size_t n = avail < size_t(frames - done) ? avail : size_t(frames - done);
+    std::memcpy(out + size_t(done) * chans_, pending_.data() + pendingPos_,
+                n * chans_ * sizeof(int16_t));
+    pendingPos_ += n * chans_;
+    done += int(n);
+  }
+  return done;
+}
+
+bool FfmpegSource::seek(int64_t frame) {
+  if (!fmt_ || !dec_ || frame < 0) return false;
+  AVStream* st = fmt_->streams[stream_];
+  int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+  int64_t ts = av_rescale_q(frame, AVRational{1, rate_}, st->time_base) + start;
+  if (av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+      av_seek_frame(fmt_, -1, av_rescale_q(frame, AVRational{1, rate_}, AV_TIME_BASE_Q),
+                    AVSEEK_FLAG_BACKWARD) < 0)
+    return false;
+  avcodec_flush_buffers(dec_);
+  pending_.clear();
+  pendingPos_ = 0;
+  skipFrames_ = 0;
+  seekTarget_ = frame;
+  flushing_ = false;
+  ended_ = false;
+  lastError_ = 0;
+  return true;
+}
+
+}  // namespace zbass

@@ -1,0 +1,76 @@
+// Source over FFmpeg: demuxes a file or an I/O context, decodes the first audio stream and
+// converts it to 16-bit stereo (or mono) at the stream's own rate.
+// Used by the audio library and by its plug-ins.
+#pragma once
+#include "platform/bass/Source.h"
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVIOContext;
+struct AVPacket;
+struct AVFrame;
+struct SwrContext;
+struct AVDictionary;
+
+namespace zbass {
+
+class FfmpegSource : public Source {
+ public:
+  FfmpegSource();
+  ~FfmpegSource() override;
+
+  // Opens and probes url (a path, or anything FFmpeg opens) or, when io is given, reads
+  // through it (the source then owns io). No audio is decoded. Returns a library error code.
+  int open(const std::string& url, AVIOContext* io, AVDictionary** options);
+  // Frees the demuxer and decoder; later calls fail. Safe to call twice.
+  void close();
+  // Demuxer name ("mp3", "wav", ...) and decoder name ("vorbis", "flac", ...).
+  std::string formatName() const;
+  std::string codecName() const;
+  void setCtype(uint32_t t) { ctype_ = t; }
+
+  int rate() const override { return rate_; }
+  int channels() const override { return chans_; }
+  int64_t lengthFrames() const override { return frames_; }
+  int64_t fileLength() const override;
+  int64_t filePosition() const override;
+  uint32_t ctype() const override { return ctype_; }
+  int read(int16_t* out, int frames) override;
+  bool seek(int64_t frame) override;
+  void abort() override { aborted_ = true; }
+  bool aborted() const { return aborted_; }
+  // The error that ended decoding early (a library error code), 0 when none.
+  int lastError() const { return lastError_; }
+
+ private:
+  int decodeMore();  // >0 frames added to pending_, 0 at the end, <0 error
+  int convert(AVFrame* f);
+  static int interruptCb(void* self);
+
+  AVFormatContext* fmt_ = nullptr;
+  AVCodecContext* dec_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  AVPacket* pkt_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  int stream_ = -1;
+  int rate_ = 0;
+  int chans_ = 0;
+  int64_t frames_ = -1;
+  uint32_t ctype_ = 0;
+  int swrFormat_ = -1, swrRate_ = 0, swrChans_ = 0;
+  std::vector<int16_t> pending_;  // converted frames not yet read
+  size_t pendingPos_ = 0;         // in samples
+  int64_t skipFrames_ = 0;        // frames to drop after a seek
+  int64_t seekTarget_ = -1;
+  bool flushing_ = false;
+  bool ended_ = false;
+  int lastError_ = 0;
+  std::atomic<bool> aborted_{false};
+};
+
+}  // namespace zbass
