@@ -1,0 +1,39 @@
+// The scene's clock: the time animations, triggers and waits run on. In the program it follows
+// real time and ticks at the display's pace only while something animates; tests switch it to
+// manual and move it by hand with Advance, so nothing in a test sleeps.
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class TvxSceneClock : public QObject {
+  Q_OBJECT
+ public:
+  explicit TvxSceneClock(QObject* parent = nullptr);
+
+  // Seconds since the clock began.
+  double Now() const;
+  bool IsManual() const { return FManual; }
+  // Manual: time stands still until Advance; real: time follows the monotonic clock.
+  void SetManual(bool manual);
+  // Manual clock only: moves the time on and runs one tick.
+  void Advance(double seconds);
+
+  // The scene says whether anything animates; the real clock ticks only then.
+  void SetWanted(bool wanted);
+  bool Ticking() const { return FTimer.isActive(); }
+  void SetOnTick(std::function<void()> f) { FOnTick = std::move(f); }
+  // Milliseconds between ticks of the real clock.
+  static constexpr int kFrameMs = 16;
+
+ private:
+  void Tick();
+
+  bool FManual = false;
+  double FManualNow = 0;
+  double FOffset = 0;  // keeps Now() continuous across a switch of mode
+  QElapsedTimer FElapsed;
+  QTimer FTimer;
+  std::function<void()> FOnTick;
+};

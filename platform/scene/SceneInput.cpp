@@ -1,0 +1,400 @@
+// Pointer, wheel, key and input-method handling of the scene host.
+#include "platform/scene/SceneFire.h"
+#include "platform/scene/TdxGUIObjectLayer.h"
+#include "platform/scene/TdxScene.h"
+#include "platform/scene/TvxVisualObject.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  if (b == Qt::RightButton) return mbRight;
+  if (b == Qt::MiddleButton) return mbMiddle;
+  return mbLeft;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
+  TShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (b & Qt::LeftButton) s |= ssLeft;
+  if (b & Qt::RightButton) s |= ssRight;
+  if (b & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+TShiftState ButtonShift(TMouseButton b) {
+  return b == mbLeft ? ssLeft : b == mbRight ? ssRight : ssMiddle;
+}
+
+uint16_t VirtualKey(int k) {
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return uint16_t('A' + (k - Qt::Key_A));
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return uint16_t('0' + (k - Qt::Key_0));
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return uint16_t(vk::F1 + (k - Qt::Key_F1));
+  switch (k) {
+    case Qt::Key_Backspace: return vk::Back;
+    case Qt::Key_Tab: return vk::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::Return;
+    case Qt::Key_Shift: return vk::Shift;
+    case Qt::Key_Control: return vk::Control;
+    case Qt::Key_Alt: return vk::Menu;
+    case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Space: return vk::Space;
+    case Qt::Key_PageUp: return vk::Prior;
+    case Qt::Key_PageDown: return vk::Next;
+    case Qt::Key_End: return vk::End;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Insert: return vk::Insert;
+    case Qt::Key_Delete: return vk::Delete;
+    default: return 0;
+  }
+}
+
+Qt::CursorShape ShapeOf(TCursor c) {
+  switch (c) {
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crCross: return Qt::CrossCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crNo: return Qt::ForbiddenCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+bool Printable(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
+}
+
+}  // namespace
+
+TvxVisualObject* TdxScene::ObjectAtPoint(const QPointF& scenePt, QPointF* local) {
+  UpdateScene();
+  TvxVisualObject* modal = ModalRoot();
+  const auto& top = FRoot->ChildList();
+  // Depth-first over the 3-D part, topmost (last drawn) first.
+  std::function<TvxVisualObject*(TvxObject*)> visit = [&](TvxObject* o) -> TvxVisualObject* {
+    if (!o->Visible()) return nullptr;
+    if (auto* layer = dynamic_cast<TdxGUIObjectLayer*>(o)) {
+      QTransform t;
+      if (!layer->SurfaceToScene(t)) return nullptr;
+      bool ok = false;
+      const QPointF sp = t.inverted(&ok).map(scenePt);
+      if (!ok || !QRectF(0, 0, layer->Width(), layer->Height()).contains(sp)) return nullptr;
+      const auto& kids = layer->ChildList();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* c = dynamic_cast<TvxVisualObject*>(*it);
+        if (!c || !c->Visible()) continue;
+        if (TvxVisualObject* h = c->ObjectAtPoint(c->LocalToParent().inverted().map(sp))) return h;
+      }
+      return nullptr;
+    }
+    if (auto* v = dynamic_cast<TvxVisualObject*>(o))
+      return v->ObjectAtPoint(v->LocalToParent().inverted().map(scenePt));
+    const auto& kids = o->ChildList();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (TvxVisualObject* h = visit(*it)) return h;
+    return nullptr;
+  };
+  TvxVisualObject* hit = nullptr;
+  for (auto it = top.rbegin(); it != top.rend() && !hit; ++it) hit = visit(*it);
+  if (hit && modal && !InModal(hit)) hit = nullptr;
+  if (hit && local) *local = ToLocal(hit, scenePt);
+  return hit;
+}
+
+QPointF TdxScene::ToLocal(TvxVisualObject* o, const QPointF& scenePt) const {
+  QPointF p = scenePt;
+  for (TvxObject* a = o->Parent(); a; a = a->Parent()) {
+    if (auto* layer = dynamic_cast<TdxGUIObjectLayer*>(a)) {
+      QTransform t;
+      if (layer->SurfaceToScene(t)) p = t.inverted().map(scenePt);
+      break;
+    }
+  }
+  return o->AbsoluteToLocal(p);
+}
+
+void TdxScene::SetHovered(TvxVisualObject* o) {
+  TvxVisualObject* old = Hovered();
+  if (old == o) return;
+  FHovered = o;
+  if (old) {
+    old->SetMouseOver(false);
+    old->MouseLeave();
+  }
+  if (o && Hovered() == o) {
+    o->SetMouseOver(true);
+    o->MouseEnter();
+  }
+  QToolTip::hideText();
+  if (Hovered()) FHintTimer.start(); else FHintTimer.stop();
+  UpdateCursor();
+}
+
+void TdxScene::UpdateCursor() {
+  TvxVisualObject* o = Captured() ? Captured() : Hovered();
+  TCursor c = crDefault;
+  for (TvxObject* p = o; p && c == crDefault; p = p->Parent())
+    if (auto* v = dynamic_cast<TvxVisualObject*>(p)) c = v->Cursor();
+  setCursor(ShapeOf(c));
+}
+
+void TdxScene::PointerDown(const QPointF& pt, TMouseButton b, TShiftState shift) {
+  FLastPt = pt;
+  FDragPending = false;
+  QPointF local;
+  TvxVisualObject* hit = ObjectAtPoint(pt, &local);
+  if (hit && !hit->AbsoluteEnabled()) {
+    SetHovered(nullptr);
+    return;  // a disabled object takes the press and does nothing with it
+  }
+  SetHovered(hit);
+  if (!hit) {
+    if (b == mbLeft && FAllowDrag && !ModalRoot()) {
+      FDragPending = true;
+      FDragStarted = false;
+      FPressPt = pt;
+      FDragWindowStart = window()->pos();
+      FDragGlobalStart = FHaveGlobal ? FGlobal.toPoint() : pt.toPoint();
+    }
+    return;
+  }
+  if (hit->CanFocus())
+    SetFocused(hit);
+  else
+    SetFocused(nullptr);
+  if (!Captured()) {
+    FCaptured = hit;
+    FPressButton = b;
+    hit->SetPressed(true);
+  }
+  TvxWeak<TvxVisualObject> w(hit);
+  hit->MouseDown(b, shift | ButtonShift(b), float(local.x()), float(local.y()));
+  if (w) UpdateCursor();
+}
+
+void TdxScene::PointerMove(const QPointF& pt, TShiftState shift) {
+  if (FDragPending) {
+    if (!FDragStarted) {
+      FDragStarted = true;
+      QWindow* wh = window()->windowHandle();
+      if (wh && FHaveGlobal && wh->startSystemMove()) {
+        FDragPending = false;  // the window system moves it from here on
+        return;
+      }
+    }
+    const QPoint delta = (FHaveGlobal ? FGlobal.toPoint() : pt.toPoint()) - FDragGlobalStart;
+    window()->move(FDragWindowStart + delta);
+    return;
+  }
+  QPointF local;
+  TvxVisualObject* hit = ObjectAtPoint(pt, &local);
+  if (hit && !hit->AbsoluteEnabled()) hit = nullptr;
+  SetHovered(hit);
+  TvxVisualObject* target = Captured() ? Captured() : hit;
+  if (target && target->AbsoluteEnabled()) {
+    const QPointF now = ToLocal(target, pt), before = ToLocal(target, FLastPt);
+    FLastPt = pt;
+    target->MouseMove(shift, float(now.x()), float(now.y()), float(now.x() - before.x()),
+                      float(now.y() - before.y()));
+    return;
+  }
+  FLastPt = pt;
+}
+
+void TdxScene::PointerUp(const QPointF& pt, TMouseButton b, TShiftState shift) {
+  FLastPt = pt;
+  if (FDragPending) {
+    FDragPending = false;
+    return;
+  }
+  TvxWeak<TvxVisualObject> cap(Captured());
+  if (cap && b == FPressButton) {
+    FCaptured = nullptr;
+    cap->SetPressed(false);
+    const QPointF local = ToLocal(cap.get(), pt);
+    cap->MouseUp(b, shift, float(local.x()), float(local.y()));
+    if (cap && b == mbLeft && cap->AbsoluteEnabled() && ObjectAtPoint(pt) == cap.get()) cap->Click();
+  } else if (!cap) {
+    QPointF local;
+    if (TvxVisualObject* hit = ObjectAtPoint(pt, &local); hit && hit->AbsoluteEnabled())
+      hit->MouseUp(b, shift, float(local.x()), float(local.y()));
+  }
+  TvxVisualObject* hit = ObjectAtPoint(pt);
+  SetHovered(hit && hit->AbsoluteEnabled() ? hit : nullptr);
+  UpdateCursor();
+}
+
+void TdxScene::PointerDoubleClick(const QPointF& pt, TMouseButton b, TShiftState shift) {
+  PointerDown(pt, b, shift | ssDouble);
+  if (TvxVisualObject* c = Captured(); c && b == mbLeft) c->DblClick();
+}
+
+void TdxScene::PointerWheel(const QPointF& pt, int delta, TShiftState shift) {
+  FLastPt = pt;
+  TvxVisualObject* hit = ObjectAtPoint(pt);
+  for (TvxObject* p = hit; p; p = p->Parent()) {
+    auto* v = dynamic_cast<TvxVisualObject*>(p);
+    if (!v) break;
+    if (!v->AbsoluteEnabled()) return;
+    bool handled = false;
+    TvxWeak<TvxVisualObject> w(v);
+    v->MouseWheel(shift, delta, handled);
+    if (handled || !w) return;
+  }
+}
+
+void TdxScene::PointerLeave() {
+  if (!Captured()) SetHovered(nullptr);
+}
+
+void TdxScene::Click(const QPointF& pt, TMouseButton b) {
+  PointerMove(pt);
+  PointerDown(pt, b);
+  PointerUp(pt, b);
+}
+
+void TdxScene::KeyPress(uint16_t key, QChar ch, TShiftState shift) {
+  TvxVisualObject* f = Focused();
+  if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+  TvxWeak<TvxVisualObject> w(f);
+  uint16_t k = key;
+  QChar c = ch;
+  f->KeyDown(k, c, shift);
+  if (w && !c.isNull() && Printable(QString(c)) && !(shift & (ssCtrl | ssAlt))) w->InputText(QString(c));
+}
+
+void TdxScene::KeyRelease(uint16_t key, QChar ch, TShiftState shift) {
+  TvxVisualObject* f = Focused();
+  if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+  f->KeyUp(key, ch, shift);
+}
+
+void TdxScene::CommitText(const QString& text) {
+  TvxVisualObject* f = Focused();
+  if (!f || !f->AbsoluteEnabled() || !InModal(f) || text.isEmpty()) return;
+  f->InputText(text);
+}
+
+void TdxScene::PreeditText(const QString& text) {
+  TvxVisualObject* f = Focused();
+  if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+  f->InputPreedit(text);
+}
+
+// --- Qt events ---
+
+void TdxScene::mousePressEvent(QMouseEvent* e) {
+  FHaveGlobal = true;
+  FGlobal = e->globalPosition();
+  platform::RunGuarded([&] {
+    PointerDown(e->position(), ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()));
+  });
+  FHaveGlobal = false;
+}
+
+void TdxScene::mouseMoveEvent(QMouseEvent* e) {
+  FHaveGlobal = true;
+  FGlobal = e->globalPosition();
+  platform::RunGuarded([&] { PointerMove(e->position(), ShiftOf(e->modifiers(), e->buttons())); });
+  FHaveGlobal = false;
+}
+
+void TdxScene::mouseReleaseEvent(QMouseEvent* e) {
+  platform::RunGuarded([&] {
+    PointerUp(e->position(), ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()));
+  });
+}
+
+void TdxScene::mouseDoubleClickEvent(QMouseEvent* e) {
+  platform::RunGuarded([&] {
+    PointerDoubleClick(e->position(), ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()));
+  });
+}
+
+void TdxScene::wheelEvent(QWheelEvent* e) {
+  platform::RunGuarded([&] {
+    PointerWheel(e->position(), e->angleDelta().y(), ShiftOf(e->modifiers(), e->buttons()));
+  });
+  e->accept();
+}
+
+void TdxScene::leaveEvent(QEvent*) {
+  platform::RunGuarded([&] { PointerLeave(); });
+}
+
+void TdxScene::keyPressEvent(QKeyEvent* e) {
+  platform::RunGuarded([&] {
+    TvxVisualObject* f = Focused();
+    if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+    const QString text = e->text();
+    uint16_t k = VirtualKey(e->key());
+    QChar c = Printable(text) ? text.at(0) : QChar();
+    TvxWeak<TvxVisualObject> w(f);
+    f->KeyDown(k, c, ShiftOf(e->modifiers()));
+    if (w && !c.isNull() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      w->InputText(text);
+  });
+}
+
+void TdxScene::keyReleaseEvent(QKeyEvent* e) {
+  platform::RunGuarded([&] {
+    const QString text = e->text();
+    KeyRelease(VirtualKey(e->key()), Printable(text) ? text.at(0) : QChar(), ShiftOf(e->modifiers()));
+  });
+}
+
+void TdxScene::inputMethodEvent(QInputMethodEvent* e) {
+  platform::RunGuarded([&] {
+    if (!e->commitString().isEmpty()) CommitText(e->commitString());
+    PreeditText(e->preeditString());
+  });
+  e->accept();
+}
+
+QVariant TdxScene::inputMethodQuery(Qt::InputMethodQuery q) const {
+  TvxVisualObject* f = Focused();
+  switch (q) {
+    case Qt::ImEnabled:
+      return f != nullptr;
+    case Qt::ImCursorRectangle: {
+      if (!f) return QRect();
+      const QRectF r = f->LocalToAbsolute().mapRect(f->InputCursorRect());
+      for (TvxObject* a = f->Parent(); a; a = a->Parent())
+        if (auto* layer = dynamic_cast<TdxGUIObjectLayer*>(a)) {
+          QTransform t;
+          if (layer->SurfaceToScene(t)) return t.mapRect(r).toRect();
+          break;
+        }
+      return r.toRect();
+    }
+    default:
+      return QWidget::inputMethodQuery(q);
+  }
+}
+
+void TdxScene::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e); }
+
+bool TdxScene::event(QEvent* e) {
+  return QWidget::event(e);
+}

@@ -1,0 +1,160 @@
+// Painting of the scene: 2-D subtrees with opacity, clipping, styles and effects; GUI layers
+// through a kept picture of their surface, drawn with the layer's perspective.
+#include "platform/scene/TdxGUIObjectLayer.h"
+#include "platform/scene/TdxScene.h"
+#include "platform/scene/TvxEffect.h"
+#include "platform/scene/TvxVisualObject.h"
+#include "platform/system/ThreadHelper.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+class SceneRenderer {
+ public:
+  static void PaintContent(QPainter& p, TvxVisualObject* o, const QRectF& visible) {
+    if (TvxVisualObject* s = o->FStyleRoot) TvxVisualObject::PaintChild(p, s, visible);
+    o->Paint(p, o->LocalRect());
+    o->PaintChildren(p, visible);
+    o->AfterPaint(p, o->LocalRect());
+  }
+
+  static void PaintObject(QPainter& p, TvxVisualObject* o, const QRectF& visible) {
+    if (!o->Visible() || o->Opacity() <= 0) return;
+    o->EnsureStyle();
+    QRectF vis = visible;
+    if (o->ClipChildren()) {
+      vis &= o->LocalRect();
+      if (vis.isEmpty()) return;
+    }
+    p.save();
+    p.setOpacity(p.opacity() * o->Opacity());
+    if (o->ClipChildren()) p.setClipRect(o->LocalRect(), Qt::IntersectClip);
+    std::vector<const TvxEffect*> effects;
+    for (TvxObject* c : o->ChildList())
+      if (auto* e = dynamic_cast<TvxEffect*>(c); e && e->Enabled() && e->Visible())
+        effects.push_back(e);
+    if (effects.empty()) {
+      PaintContent(p, o, vis);
+    } else {
+      float m = 0;
+      for (auto* e : effects) m = std::max(m, e->Margin());
+      const QRectF area = o->LocalRect().adjusted(-m, -m, m, m);
+      QImage img(int(std::ceil(area.width())), int(std::ceil(area.height())),
+                 QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      {
+        QPainter ip(&img);
+        ip.setRenderHints(p.renderHints());
+        ip.translate(-area.topLeft());
+        PaintContent(ip, o, area);
+      }
+      for (auto* e : effects) e->PaintBehind(p, img, area.topLeft());
+      p.drawImage(area.topLeft(), img);
+    }
+    p.restore();
+  }
+
+  static void PaintLayerSurface(TdxGUIObjectLayer* layer, qreal dpr) {
+    const QSize size(int(std::ceil(layer->Width() * dpr)), int(std::ceil(layer->Height() * dpr)));
+    if (layer->FCache.size() != size || layer->FCache.devicePixelRatio() != dpr) {
+      layer->FCache = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      layer->FCache.setDevicePixelRatio(dpr);
+      layer->FCacheValid = false;
+    }
+    const QRectF whole(0, 0, layer->Width(), layer->Height());
+    QRectF dirty = layer->FCacheValid ? (layer->FDirty & whole) : whole;
+    layer->FDirty = QRectF();
+    if (layer->FCacheValid && dirty.isEmpty()) return;
+    dirty = dirty.toAlignedRect();
+    QPainter p(&layer->FCache);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setClipRect(dirty);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(dirty, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (TvxObject* c : layer->ChildList())
+      if (auto* v = dynamic_cast<TvxVisualObject*>(c)) TvxVisualObject::PaintChild(p, v, dirty);
+    layer->FCacheValid = true;
+  }
+
+  static void Paint3D(QPainter& p, TvxObject* o, qreal dpr, float opacity) {
+    if (!o->Visible()) return;
+    if (auto* layer = dynamic_cast<TdxGUIObjectLayer*>(o)) {
+      QTransform t;
+      if (!layer->SurfaceToScene(t) || layer->Opacity() <= 0) return;
+      PaintLayerSurface(layer, dpr);
+      p.save();
+      p.setOpacity(opacity * layer->Opacity());
+      p.setTransform(t, true);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, !t.isTranslating() || t.isRotating());
+      p.drawImage(QPointF(0, 0), layer->FCache);
+      p.restore();
+      return;
+    }
+    if (auto* v = dynamic_cast<TvxVisualObject*>(o)) {
+      TvxVisualObject::PaintChild(p, v, QRectF(p.window()));
+      return;
+    }
+    float op = opacity;
+    if (auto* d = dynamic_cast<TdxVisualObject*>(o)) op *= d->Opacity();
+    for (TvxObject* c : o->ChildList()) Paint3D(p, c, dpr, op);
+  }
+};
+
+void TvxVisualObject::PaintChild(QPainter& Canvas, TvxVisualObject* c, const QRectF& visible) {
+  if (!c->Visible() || c->Opacity() <= 0) return;
+  const QTransform t = c->LocalToParent();
+  QRectF cv;
+  if (c->RotateAngle() == 0) {
+    cv = visible.translated(-c->Position().X, -c->Position().Y);
+  } else {
+    cv = t.inverted().mapRect(visible);
+  }
+  const bool leaf = c->ChildrenCount() == 0;
+  if ((leaf || c->ClipChildren()) && !cv.intersects(c->LocalRect().adjusted(-16, -16, 16, 16)))
+    return;
+  Canvas.save();
+  Canvas.setTransform(t, true);
+  SceneRenderer::PaintObject(Canvas, c, cv);
+  Canvas.restore();
+}
+
+void TvxVisualObject::PaintChildren(QPainter& Canvas, const QRectF& AVisible) {
+  for (TvxObject* c : ChildList())
+    if (auto* v = dynamic_cast<TvxVisualObject*>(c)) PaintChild(Canvas, v, AVisible);
+}
+
+void TdxScene::PaintScene(QPainter& p, const QRectF& dirty) {
+  UpdateScene();
+  p.save();
+  p.setClipRect(dirty);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  const TAlphaColor c = FFillColor;
+  p.fillRect(dirty, QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), int(c >> 24)));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  for (TvxObject* o : FRoot->ChildList()) SceneRenderer::Paint3D(p, o, dpr, 1.0f);
+  p.restore();
+  ++FFrames;
+}
+
+QImage TdxScene::RenderToImage() {
+  QImage img(size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  PaintScene(p, QRectF(rect()));
+  return img;
+}
+
+void TdxScene::paintEvent(QPaintEvent* e) {
+  FUpdatePending = false;
+  platform::RunGuarded([&] {
+    QPainter p(this);
+    PaintScene(p, QRectF(e->rect()));
+  });
+}

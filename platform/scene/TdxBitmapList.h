@@ -1,0 +1,23 @@
+// A list of pictures by index, each with a name; the window's button pictures live in one.
+#pragma once
+#include <QImage>
+#include <QString>
+#include <vector>
+
+class TdxBitmapList {
+ public:
+  int Add(const QString& name, const QImage& bitmap);
+  int Count() const { return int(FItems.size()); }
+  // A copy of picture i; an empty picture when i is out of range.
+  QImage Bitmap(int i) const;
+  QString Name(int i) const;
+  int IndexOf(const QString& name) const;
+  void Clear() { FItems.clear(); }
+
+ private:
+  struct Item {
+    QString Name;
+    QImage Bitmap;
+  };
+  std::vector<Item> FItems;
+};

@@ -1,0 +1,82 @@
+#include "platform/scene/TdxGUIObjectLayer.h"
+
+#include "platform/scene/SceneLayout.h"
+#include "platform/scene/TdxScene.h"
+#include "platform/scene/TvxVisualObject.h"
+
+#include <QPolygonF>
+#include <QVector3D>
+#include <cmath>
+
+namespace {
+float Wrap360(float a) {
+  float r = std::fmod(a, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r = 0;
+  return r;
+}
+}  // namespace
+
+TdxGUIObjectLayer::TdxGUIObjectLayer() { FWidth = 100, FHeight = 100, FDepth = 1; }
+
+void TdxGUIObjectLayer::SetRotateAngle(float x, float y, float z) {
+  TdxVisualObject::SetRotateAngle(Wrap360(x), Wrap360(y), Wrap360(z));
+}
+
+void TdxGUIObjectLayer::SetSize(float w, float h, float d) {
+  TdxVisualObject::SetSize(w, h, d);
+  FCacheValid = false;
+  Realign();
+}
+
+void TdxGUIObjectLayer::SetStyle(TvxResources* r) {
+  FStyle = r;
+  FCacheValid = false;
+  Changed();
+}
+
+bool TdxGUIObjectLayer::SetFloatProperty(const QString& path, float value) {
+  return TdxVisualObject::SetFloatProperty(path, value);
+}
+
+void TdxGUIObjectLayer::Realign() {
+  QRectF r(0, 0, FWidth, FHeight);
+  vgAlignChildren(ChildList(), r, r);
+}
+
+void TdxGUIObjectLayer::ChildrenChanged() {
+  Realign();
+  FCacheValid = false;
+}
+
+// Moves and turns of the layer keep its surface's picture.
+void TdxGUIObjectLayer::Changed() { TdxVisualObject::Changed(); }
+
+bool TdxGUIObjectLayer::SurfaceToScene(QTransform& out) const {
+  const QMatrix4x4 m = LocalToScene();
+  const TdxScene* scene = Scene();
+  const float cx = scene ? scene->width() / 2.0f : FPosition.X;
+  const float cy = scene ? scene->height() / 2.0f : FPosition.Y;
+  const float d = TdxScene::kCameraDistance;
+  QPolygonF src, dst;
+  const float hw = FWidth / 2, hh = FHeight / 2;
+  const QPointF corners[4] = {{0, 0}, {FWidth, 0}, {FWidth, FHeight}, {0, FHeight}};
+  for (const QPointF& c : corners) {
+    QVector3D p = m.map(QVector3D(float(c.x()) - hw, float(c.y()) - hh, 0));
+    const float depth = d + p.z();
+    if (depth <= 1.0f) return false;
+    const float k = d / depth;
+    src << c;
+    dst << QPointF(cx + (p.x() - cx) * k, cy + (p.y() - cy) * k);
+  }
+  // Edge-on: the projected quad has (almost) no area.
+  double area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const QPointF& a = dst[i];
+    const QPointF& b = dst[(i + 1) % 4];
+    area += a.x() * b.y() - b.x() * a.y();
+  }
+  if (std::abs(area) < 0.5) return false;
+  if (!FTwoSide && area < 0) return false;  // the back face
+  return QTransform::quadToQuad(src, dst, out);
+}

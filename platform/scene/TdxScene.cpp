@@ -1,0 +1,247 @@
+#include "platform/scene/TdxScene.h"
+
+#include "platform/scene/SceneFire.h"
+#include "platform/scene/TdxGUIObjectLayer.h"
+#include "platform/scene/TvxAnimation.h"
+#include "platform/scene/TvxVisualObject.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QToolTip>
+#include <algorithm>
+
+namespace {
+
+// The invisible root of a scene's tree; it is how objects find their scene.
+class SceneRoot : public TvxObject {
+ public:
+  explicit SceneRoot(TdxScene* s) : FScene(s) {}
+  TdxScene* Scene() const override { return FScene; }
+
+ private:
+  TdxScene* FScene;
+};
+
+int Depth(const TvxObject* o) {
+  int d = 0;
+  for (; o; o = o->Parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+TdxScene::TdxScene(QWidget* parent) : QWidget(parent), FRoot(new SceneRoot(this)), FClock(this) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, true);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  FClock.SetOnTick([this] { platform::RunGuarded([this] { Tick(); }); });
+  FHintTimer.setSingleShot(true);
+  FHintTimer.setInterval(600);
+  connect(&FHintTimer, &QTimer::timeout, this, [this] {
+    TvxVisualObject* o = Hovered();
+    if (!o || o->Hint().isEmpty()) return;
+    bool show = o->ShowHint();
+    for (TvxObject* p = o->Parent(); p && !show; p = p->Parent())
+      if (auto* l = dynamic_cast<TdxGUIObjectLayer*>(p)) show = l->ShowHint();
+    if (!show) return;
+    const QPoint global = mapToGlobal(FLastPt.toPoint());
+    if (FHintHook)
+      platform::RunGuarded([&] { FHintHook(o, global); });
+    else
+      QToolTip::showText(global, o->Hint(), this);
+  });
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { FTerminating = true; });
+}
+
+TdxScene::~TdxScene() {
+  FTerminating = true;
+  FClock.SetOnTick(nullptr);
+  delete FRoot;
+  FRoot = nullptr;
+}
+
+void TdxScene::AddObject(TvxObject* o) {
+  if (o) o->SetParent(FRoot);
+}
+
+void TdxScene::SetTransparency(bool t) {
+  FTransparency = t;
+  QWidget* w = window();
+  if (t) {
+    w->setWindowFlag(Qt::FramelessWindowHint, true);
+    w->setAttribute(Qt::WA_TranslucentBackground, true);
+    w->setAttribute(Qt::WA_NoSystemBackground, true);
+  }
+  setAttribute(Qt::WA_TranslucentBackground, t);
+  ScheduleUpdate();
+}
+
+void TdxScene::SetFillColor(TAlphaColor c) {
+  FFillColor = c;
+  ScheduleUpdate();
+}
+
+void TdxScene::SetFocused(TvxVisualObject* o) {
+  TvxVisualObject* old = FFocused.get();
+  if (old == o) return;
+  FFocused = o;
+  if (old) {
+    old->SetFocused(false);
+    old->ExitFocus();
+  }
+  if (o && FFocused.get() == o) {
+    o->SetFocused(true);
+    o->EnterFocus();
+  }
+  if (testAttribute(Qt::WA_WState_Created)) {
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
+  }
+}
+
+void TdxScene::PushModal(TvxVisualObject* o) {
+  if (!o) return;
+  FModal.emplace_back(o);
+  // Whatever was pressed or hovered outside the modal object lets go.
+  if (TvxVisualObject* h = Hovered(); h && !InModal(h)) SetHovered(nullptr);
+  if (TvxVisualObject* c = Captured(); c && !InModal(c)) {
+    c->SetPressed(false);
+    FCaptured = nullptr;
+  }
+}
+
+void TdxScene::PopModal(TvxVisualObject* o) {
+  for (auto it = FModal.rbegin(); it != FModal.rend(); ++it) {
+    if (it->get() == o) {
+      FModal.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+TvxVisualObject* TdxScene::ModalRoot() const {
+  for (auto it = FModal.rbegin(); it != FModal.rend(); ++it)
+    if (TvxVisualObject* o = it->get()) return o;
+  return nullptr;
+}
+
+bool TdxScene::InModal(TvxVisualObject* o) const {
+  TvxVisualObject* m = ModalRoot();
+  if (!m) return true;
+  for (TvxObject* p = o; p; p = p->Parent())
+    if (p == m) return true;
+  return false;
+}
+
+void TdxScene::ObjectChanged(TvxObject* o) {
+  if (!FRunning.empty()) FClock.SetWanted(true);
+  if (!o) {
+    ScheduleUpdate();
+    return;
+  }
+  TdxGUIObjectLayer* layer = nullptr;
+  TvxVisualObject* visual = nullptr;
+  for (TvxObject* p = o; p; p = p->Parent()) {
+    if (!p->Visible()) return;  // nothing of it shows
+    if (auto* l = dynamic_cast<TdxGUIObjectLayer*>(p)) {
+      layer = l;
+      break;
+    }
+    if (!visual) visual = dynamic_cast<TvxVisualObject*>(p);
+  }
+  if (layer && layer != o) {
+    if (visual)
+      layer->AddDirty(visual->MapRectTo(nullptr).adjusted(-16, -16, 16, 16));
+    else
+      layer->AddDirty(QRectF(0, 0, layer->Width(), layer->Height()));
+  }
+  ScheduleUpdate();
+}
+
+void TdxScene::ScheduleUpdate() {
+  if (FUpdatePending) return;
+  FUpdatePending = true;
+  update();
+}
+
+void TdxScene::NeedRealign(TvxVisualObject* o) {
+  FPendingRealign.emplace_back(o);
+  ScheduleUpdate();
+}
+
+void TdxScene::SubtreeAttached(TvxObject* o) {
+  std::vector<TvxObject*> stack{o};
+  while (!stack.empty()) {
+    TvxObject* c = stack.back();
+    stack.pop_back();
+    if (auto* v = dynamic_cast<TvxVisualObject*>(c)) {
+      if (v->FNeedsRealign) FPendingRealign.emplace_back(v);
+    } else if (auto* a = dynamic_cast<TvxAnimation*>(c)) {
+      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
+    }
+    for (TvxObject* k : c->ChildList()) stack.push_back(k);
+  }
+}
+
+void TdxScene::UpdateScene() {
+  for (int round = 0; round < 64 && !FPendingRealign.empty(); ++round) {
+    std::vector<TvxWeak<TvxVisualObject>> list;
+    list.swap(FPendingRealign);
+    std::vector<std::pair<int, TvxVisualObject*>> order;
+    for (auto& w : list)
+      if (TvxVisualObject* v = w.get(); v && v->FNeedsRealign) order.emplace_back(Depth(v), v);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TvxWeak<TvxVisualObject>> weak;
+    for (auto& e : order) weak.emplace_back(e.second);
+    for (auto& w : weak)
+      if (TvxVisualObject* v = w.get(); v && v->FNeedsRealign) v->Realign();
+  }
+}
+
+void TdxScene::AnimationStarted(TvxAnimation* a) {
+  if (std::find(FRunning.begin(), FRunning.end(), a) == FRunning.end()) FRunning.push_back(a);
+  FClock.SetWanted(true);
+}
+
+void TdxScene::AnimationEnded(TvxAnimation* a) {
+  FRunning.erase(std::remove(FRunning.begin(), FRunning.end(), a), FRunning.end());
+  if (FRunning.empty()) FClock.SetWanted(false);
+}
+
+void TdxScene::Tick() {
+  const double now = FClock.Now();
+  std::vector<TvxWeak<TvxAnimation>> list(FRunning.begin(), FRunning.end());
+  bool anyShown = false;
+  for (auto& w : list) {
+    TvxAnimation* a = w.get();
+    if (!a || !a->Running()) continue;
+    if (a->Parent() && a->Parent()->IsVisibleEffective()) anyShown = true;
+    a->Tick(now);
+  }
+  // Animations of hidden objects go on in time but cost no frames; a change that shows
+  // something wakes the clock again.
+  FClock.SetWanted(anyShown && !FRunning.empty());
+}
+
+void TdxScene::ObjectRemoved(TvxObject* o) {
+  auto within = [o](TvxVisualObject* v) {
+    for (TvxObject* p = v; p; p = p->Parent())
+      if (p == o) return true;
+    return false;
+  };
+  if (TvxVisualObject* h = Hovered(); h && within(h)) {
+    h->SetMouseOver(false);
+    FHovered = nullptr;
+  }
+  if (TvxVisualObject* c = Captured(); c && within(c)) {
+    c->SetPressed(false);
+    FCaptured = nullptr;
+  }
+  if (TvxVisualObject* f = Focused(); f && within(f)) {
+    f->SetFocused(false);
+    FFocused = nullptr;
+  }
+}

@@ -1,0 +1,148 @@
+// The scene host: a Qt widget that owns the object tree, draws it with QPainter and turns
+// Qt's pointer, wheel, key and input-method events into scene input. It keeps the hover,
+// press (capture), focus and modal state, runs the animations on its clock, and moves the
+// window when a left press lands where no object takes the mouse (AllowDrag).
+// Tests drive it with the Pointer*/Key*/Commit calls at scene coordinates and render it
+// with RenderToImage on the offscreen platform.
+#pragma once
+#include "platform/scene/SceneClock.h"
+#include "platform/scene/TvxObject.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class TvxVisualObject;
+class TvxAnimation;
+class TdxGUIObjectLayer;
+
+class TdxScene : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TdxScene(QWidget* parent = nullptr);
+  // Frees the whole tree.
+  ~TdxScene() override;
+
+  // The invisible root: 3-D objects and layers, or plain 2-D objects, are parented here.
+  TvxObject* Root() const { return FRoot; }
+  void AddObject(TvxObject* o);
+
+  // --- settings ---
+  bool AllowDrag() const { return FAllowDrag; }
+  void SetAllowDrag(bool a) { FAllowDrag = a; }
+  // The top-level window becomes frameless and per-pixel translucent.
+  bool Transparency() const { return FTransparency; }
+  void SetTransparency(bool t);
+  TAlphaColor FillColor() const { return FFillColor; }
+  void SetFillColor(TAlphaColor c);
+  TAlphaColor AmbientColor() const { return FAmbient; }
+  void SetAmbientColor(TAlphaColor c) { FAmbient = c; }
+  // Distance of the eye from the screen plane, in scene units (perspective of 3-D layers).
+  static constexpr float kCameraDistance = 1000.0f;
+
+  TvxSceneClock& Clock() { return FClock; }
+
+  // --- input state ---
+  TvxVisualObject* Hovered() const { return FHovered.get(); }
+  TvxVisualObject* Captured() const { return FCaptured.get(); }
+  TvxVisualObject* Focused() const { return FFocused.get(); }
+  void SetFocused(TvxVisualObject* o);
+  // The object under a scene point that takes the mouse (nullptr for none); local gets the
+  // point in its units. Hidden, clipped and edge-on parts are passed through.
+  TvxVisualObject* ObjectAtPoint(const QPointF& scenePt, QPointF* local = nullptr);
+  // While a modal object is pushed, only its subtree takes input.
+  void PushModal(TvxVisualObject* o);
+  void PopModal(TvxVisualObject* o);
+  TvxVisualObject* ModalRoot() const;
+  // True once the program is ending (the application quits or the window closes for good).
+  bool Terminating() const { return FTerminating; }
+  void SetTerminating() { FTerminating = true; }
+  // True after a left press on empty scene while AllowDrag, until the release.
+  bool DragPending() const { return FDragPending; }
+  bool WindowDragStarted() const { return FDragStarted; }
+
+  // --- input, in scene coordinates (Qt events arrive here too) ---
+  void PointerDown(const QPointF& pt, TMouseButton b = mbLeft, TShiftState shift = 0);
+  void PointerMove(const QPointF& pt, TShiftState shift = 0);
+  void PointerUp(const QPointF& pt, TMouseButton b = mbLeft, TShiftState shift = 0);
+  void PointerDoubleClick(const QPointF& pt, TMouseButton b = mbLeft, TShiftState shift = 0);
+  void PointerWheel(const QPointF& pt, int delta, TShiftState shift = 0);
+  void PointerLeave();
+  // A click: down and up at the same point.
+  void Click(const QPointF& pt, TMouseButton b = mbLeft);
+  void KeyPress(uint16_t key, QChar ch = QChar(), TShiftState shift = 0);
+  void KeyRelease(uint16_t key, QChar ch = QChar(), TShiftState shift = 0);
+  // Text as typed or committed by an input method, to the focused object.
+  void CommitText(const QString& text);
+  void PreeditText(const QString& text);
+
+  // --- hints ---
+  // Called when the pointer rests on an object with ShowHint and a Hint (global position).
+  void SetHintHook(std::function<void(TvxVisualObject*, const QPoint&)> f) { FHintHook = std::move(f); }
+
+  // --- painting ---
+  // The whole scene as a picture of the widget's size.
+  QImage RenderToImage();
+  void PaintScene(QPainter& p, const QRectF& dirty);
+  // Frames painted so far (through Qt or RenderToImage).
+  int FrameCount() const { return FFrames; }
+  bool UpdatePending() const { return FUpdatePending; }
+  // Lays out and styles what needs it; runs before painting and hit testing.
+  void UpdateScene();
+
+  // --- used by the objects ---
+  void ObjectChanged(TvxObject* o);
+  void NeedRealign(TvxVisualObject* o);
+  void AnimationStarted(TvxAnimation* a);
+  void AnimationEnded(TvxAnimation* a);
+  // An object leaves the tree: forget it as hovered, captured, focused or modal.
+  void ObjectRemoved(TvxObject* o);
+  // A subtree joined the scene: lay out what waits for it, start its enabled animations.
+  void SubtreeAttached(TvxObject* o);
+  // Runs the animations at the clock's time.
+  void Tick();
+  int RunningAnimations() const { return int(FRunning.size()); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
+  void focusOutEvent(QFocusEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void SetHovered(TvxVisualObject* o);
+  void UpdateCursor();
+  void ScheduleUpdate();
+  bool InModal(TvxVisualObject* o) const;
+  QPointF ToLocal(TvxVisualObject* o, const QPointF& scenePt) const;
+
+  TvxObject* FRoot;
+  TvxSceneClock FClock;
+  bool FAllowDrag = false, FTransparency = false, FTerminating = false;
+  TAlphaColor FFillColor = vcNull, FAmbient = 0xFF202020;
+  TvxWeak<TvxVisualObject> FHovered, FCaptured, FFocused;
+  std::vector<TvxWeak<TvxVisualObject>> FModal;
+  std::vector<TvxAnimation*> FRunning;
+  std::vector<TvxWeak<TvxVisualObject>> FPendingRealign;
+  QPointF FLastPt, FPressPt;
+  TMouseButton FPressButton = mbLeft;
+  bool FDragPending = false, FDragStarted = false, FUpdatePending = false;
+  QPoint FDragWindowStart, FDragGlobalStart;
+  int FFrames = 0;
+  std::function<void(TvxVisualObject*, const QPoint&)> FHintHook;
+  QTimer FHintTimer;
+  bool FHaveGlobal = false;
+  QPointF FGlobal;
+};

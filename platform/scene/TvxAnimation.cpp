@@ -1,0 +1,165 @@
+#include "platform/scene/TvxAnimation.h"
+
+#include "platform/scene/Easing.h"
+#include "platform/scene/SceneFire.h"
+#include "platform/scene/TdxScene.h"
+
+#include <QStringList>
+#include <cmath>
+
+TvxAnimation::TvxAnimation() = default;
+
+TvxAnimation::~TvxAnimation() {
+  if (FRunning && FScene) FScene->AnimationEnded(this);
+}
+
+void TvxAnimation::Start() {
+  TvxObject* parent = Parent();
+  TdxScene* scene = Scene();
+  if (!parent || !scene || !parent->IsVisibleEffective()) return;
+  if (FRunning && FScene) FScene->AnimationEnded(this);
+  FScene = scene;
+  FRunInverse = FInverse;
+  FStartTime = scene->Clock().Now();
+  FRunning = true;
+  FirstFrame();
+  scene->AnimationStarted(this);
+  if (FDelay <= 0 && FDuration <= 0) {
+    ProcessAnimation(FRunInverse ? 0.0 : 1.0);
+    Finish(false);
+    return;
+  }
+  if (FDelay <= 0) ProcessAnimation(FRunInverse ? 1.0 : 0.0);
+}
+
+void TvxAnimation::Stop() {
+  if (!FRunning) return;
+  Finish(true);
+}
+
+void TvxAnimation::StopAtCurrent() {
+  if (!FRunning) return;
+  Finish(false);
+}
+
+void TvxAnimation::Finish(bool moveToEnd) {
+  if (moveToEnd) ProcessAnimation(FRunInverse ? 0.0 : 1.0);
+  FRunning = false;
+  if (FScene) FScene->AnimationEnded(this);
+  TvxWeak<TvxAnimation> self(this);
+  vgFire(OnFinish, this);
+  if (self && FFreeOnFinish && !FRunning) delete this;
+}
+
+void TvxAnimation::Tick(double now) {
+  if (!FRunning) return;
+  double t = now - FStartTime - FDelay;
+  if (t < 0) return;
+  const double d = FDuration;
+  bool done = false;
+  double local = t;
+  bool backward = false;
+  if (d <= 0) {
+    done = true;
+    local = 0;
+  } else if (FLoop) {
+    const double period = FAutoReverse ? 2 * d : d;
+    local = std::fmod(t, period);
+    if (FAutoReverse && local > d) {
+      local = 2 * d - local;
+      backward = true;
+    }
+  } else if (FAutoReverse) {
+    if (t >= 2 * d) {
+      done = true;
+      local = 0;
+    } else if (t > d) {
+      local = 2 * d - t;
+      backward = true;
+    }
+  } else if (t >= d) {
+    done = true;
+    local = d;
+  }
+  (void)backward;
+  double p = d > 0 ? vgInterpolate(FInterpolation, FType, local, 0, 1, d) : 1;
+  if (FRunInverse) p = 1 - p;
+  TvxWeak<TvxAnimation> self(this);
+  ProcessAnimation(p);
+  if (!self) return;
+  vgFire(OnProcess, this);
+  if (!self) return;
+  if (done && FRunning) Finish(false);
+}
+
+bool TvxAnimation::TriggerHolds(const QString& trigger, const TvxObject* instance,
+                                QStringList* names) {
+  if (trigger.trimmed().isEmpty() || !instance) return false;
+  bool all = true;
+  for (const QString& part : trigger.split(';', Qt::SkipEmptyParts)) {
+    const int eq = part.indexOf('=');
+    if (eq < 0) return false;
+    const QString name = part.left(eq).trimmed();
+    const QString want = part.mid(eq + 1).trimmed();
+    if (names) names->append(name);
+    bool value = false;
+    if (!instance->GetStateProperty(name, value)) return false;
+    const bool wanted = want.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    if (value != wanted) all = false;
+  }
+  return all;
+}
+
+void TvxAnimation::StartTrigger(const TvxObject* instance, const QString& stateName) {
+  auto fires = [&](const QString& trigger) {
+    QStringList names;
+    if (!TriggerHolds(trigger, instance, &names)) return false;
+    for (const QString& n : names)
+      if (n.compare(stateName, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  if (!FTrigger.isEmpty() && fires(FTrigger)) {
+    const bool inv = FInverse;
+    Start();
+    FInverse = inv;
+  } else if (!FTriggerInverse.isEmpty() && fires(FTriggerInverse)) {
+    const bool inv = FInverse;
+    FInverse = !inv;
+    Start();
+    FInverse = inv;
+  }
+}
+
+bool TvxFloatAnimation::Animates(const QString& path) const {
+  return !FPropertyName.isEmpty() && FPropertyName.compare(path, Qt::CaseInsensitive) == 0;
+}
+
+void TvxFloatAnimation::FirstFrame() {
+  FFrom = FStartValue;
+  if (FStartFromCurrent && Parent() && !FPropertyName.isEmpty()) {
+    float v = 0;
+    if (Parent()->GetFloatProperty(FPropertyName, v)) FFrom = v;
+  }
+}
+
+void TvxFloatAnimation::ProcessAnimation(double p) {
+  if (FPropertyName.isEmpty() || !Parent()) return;
+  Parent()->SetFloatProperty(FPropertyName, float(FFrom + (FStopValue - FFrom) * p));
+}
+
+bool TvxColorAnimation::Animates(const QString& path) const {
+  return !FPropertyName.isEmpty() && FPropertyName.compare(path, Qt::CaseInsensitive) == 0;
+}
+
+void TvxColorAnimation::FirstFrame() {
+  FFrom = FStartValue;
+  if (FStartFromCurrent && Parent() && !FPropertyName.isEmpty()) {
+    TAlphaColor c = 0;
+    if (Parent()->GetColorProperty(FPropertyName, c)) FFrom = c;
+  }
+}
+
+void TvxColorAnimation::ProcessAnimation(double p) {
+  if (FPropertyName.isEmpty() || !Parent()) return;
+  Parent()->SetColorProperty(FPropertyName, vgInterpolateColor(FFrom, FStopValue, float(p)));
+}

@@ -1,0 +1,64 @@
+// Text objects: TvxText draws its Text in its fill colour, font and alignment, on one line or
+// wrapped. TvxHudLabel is a text drawn in the "hudlabelstyle" look unless its Resource names
+// another style. The binding value of a text is its text.
+#pragma once
+#include "platform/scene/TvxBrush.h"
+#include "platform/scene/TvxVisualObject.h"
+
+#include <QFont>
+
+struct TvxFont {
+  QString Family;  // empty: the application's default family
+  float Size = 11;
+  TvxFontStyle Style = vgFontRegular;
+  QFont ToQFont() const;
+};
+
+class TvxText : public TvxVisualObject {
+ public:
+  TvxText();
+  const QString& Text() const { return FText; }
+  void SetText(const QString& t);
+  TvxBrush& Fill() { return FFill; }
+  const TvxBrush& Fill() const { return FFill; }
+  const TvxFont& Font() const { return FFont; }
+  void SetFont(const TvxFont& f);
+  void SetFontFamily(const QString& family);
+  void SetFontSize(float size);
+  void SetFontStyle(TvxFontStyle style);
+  TvxTextAlign HorzTextAlign() const { return FHorz; }
+  void SetHorzTextAlign(TvxTextAlign a);
+  TvxTextAlign VertTextAlign() const { return FVert; }
+  void SetVertTextAlign(TvxTextAlign a);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool w);
+
+  QString BindingValue() const override { return FText; }
+  void SetBindingValue(const QString& v) override { SetText(v); }
+  bool GetColorProperty(const QString& path, TAlphaColor& value) const override;
+  bool SetColorProperty(const QString& path, TAlphaColor value) override;
+
+ protected:
+  void Paint(QPainter& Canvas, const QRectF& ARect) override;
+
+ private:
+  QString FText;
+  TvxBrush FFill{vgBrushSolid, vcBlack};
+  TvxFont FFont;
+  TvxTextAlign FHorz = vgTextAlignCenter, FVert = vgTextAlignCenter;
+  bool FWordWrap = true;
+};
+
+class TvxHudLabel : public TvxText {
+ public:
+  TvxHudLabel();
+  QString DefaultStyleName() const override { return QStringLiteral("hudlabelstyle"); }
+
+ protected:
+  // Takes the text colour of the style's "text" part.
+  void ApplyStyleLookup() override;
+};
+
+// Draws text into rect with a font, colour and alignment (shared by texts and buttons).
+void vgDrawText(QPainter& p, const QRectF& rect, const QString& text, const TvxFont& font,
+                TAlphaColor color, TvxTextAlign horz, TvxTextAlign vert, bool wordWrap);
