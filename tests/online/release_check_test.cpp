@@ -137,7 +137,8 @@ TEST(ReleaseCheck, FailedExchangesStartNothing) {
   EXPECT_FALSE(RunReleaseCheck(ReleaseCheckUrl(), folder.Player(), folder.dir));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
-  UseHost("127.0.0.1:" + std::to_string(ClosedPort()));
+  const ClosedPort closed;
+  UseHost(closed.HostPort());
   EXPECT_FALSE(RunReleaseCheck(ReleaseCheckUrl(), folder.Player(), folder.dir));
   EXPECT_FALSE(RunReleaseCheck("", folder.Player(), folder.dir));
   EXPECT_TRUE(folder.WaitForUpdaterArgs(std::chrono::milliseconds(100)).empty());

@@ -174,7 +174,8 @@ TEST_F(SignCountTest, FailedTokenPostsNothing) {
 }
 
 TEST_F(SignCountTest, DeadServiceReturnsQuickly) {
-  UseHost("127.0.0.1:" + std::to_string(ClosedPort()));
+  const ClosedPort closed;
+  UseHost(closed.HostPort());
   const auto start = std::chrono::steady_clock::now();
   PostSignCount();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));

@@ -135,7 +135,8 @@ TEST(StatsFailures, SilentServerReleasesTheCallerAfterTheTimeout) {
 }
 
 TEST(StatsFailures, ClosedPortReturnsAtOnce) {
-  UseHost("127.0.0.1:" + std::to_string(ClosedPort()));
+  const ClosedPort closed;
+  UseHost(closed.HostPort());
   const auto start = Clock::now();
   PostCloseStat();
   PostSuggestion("a", "b");

@@ -145,7 +145,8 @@ TEST(HttpExchange, SilentServerEndsAfterTheTimeout) {
 }
 
 TEST(HttpExchange, ClosedPortFailsAtOnce) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/";
+  const testsupport::ClosedPort closed;
+  const std::string url = "http://" + closed.HostPort() + "/";
   THttpClient client;
   const auto start = Clock::now();
   EXPECT_EQ(FailureStatus([&] { client.Get(url); }), 0);
@@ -176,7 +177,8 @@ TEST(HttpExchange, IgnoresProxyEnvironment) {
 }
 
 int main(int argc, char** argv) {
-  const std::string proxy = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort());
+  static const testsupport::ClosedPort closed;
+  const std::string proxy = "http://" + closed.HostPort();
   for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                            "ALL_PROXY"})
     setenv(name, proxy.c_str(), 1);
