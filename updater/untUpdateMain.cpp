@@ -27,10 +27,10 @@ void ShowError(const QString& text) {
   box.exec();
 }
 
-// The installer must verify and be signed by the signer of this very executable.
-// A decimal number from 0 to 2147483646, drawn again while the name is taken.
+// A decimal number from 0 to 2147483646; the caller draws again while the name is taken.
 quint32 NewInstallerNumber() { return QRandomGenerator::global()->bounded(2147483647u); }
 
+// The installer must verify and be signed by the signer of this very executable.
 bool InstallerTrusted(const std::string& path) {
   return platform::SignedBySameSigner(path, "/proc/self/exe");
 }
@@ -71,9 +71,9 @@ void Tfrm_LiveUpdate::FormCreate(QObject* Sender) {
   const QString url = args_.size() > 0 ? DecodeArgument(args_[0].toLatin1()) : QString();
   const QString name = args_.size() > 1 ? DecodeArgument(args_[1].toLatin1()) : QString();
   if (IsBareFileName(name)) {
+    const QString tempDir = QString::fromStdString(platform::UserTempDir());
     do {
-      tmpDlFile = QString::fromStdString(platform::UserTempDir()) +
-                  QString::number(NewInstallerNumber());
+      tmpDlFile = tempDir + QString::number(NewInstallerNumber());
     } while (platform::FileExists(platform::ToUtf8(tmpDlFile)) ||
              platform::FileExists(platform::ToUtf8(tmpDlFile) + ".part"));
     const std::string file = platform::ToUtf8(tmpDlFile);
