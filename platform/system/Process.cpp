@@ -29,10 +29,20 @@ std::string ResolveProgram(const std::string& program) {
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
     std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    struct stat st {};
+    if (access(candidate.c_str(), X_OK) == 0 && stat(candidate.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+      return candidate;
     start = end + 1;
   }
   return program;
+}
+
+std::vector<char*> ArgvOf(std::vector<std::string>& strings) {
+  std::vector<char*> argv;
+  for (auto& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return argv;
 }
 
 // Runs in the grandchild: clean signals and streams, then exec. Reports errno on the pipe.
@@ -79,9 +89,7 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   strings.reserve(args.size() + 1);
   strings.push_back(program);
   strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvOf(strings);
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -117,6 +125,54 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   close(pipeFds[0]);
   // Nothing read: the pipe closed on a successful exec.
   return n == 0;
+}
+
+int RunProcess(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+  const std::string file = ResolveProgram(program);
+  if (file.find('/') == std::string::npos) return -1;
+  std::vector<std::string> strings{program};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv = ArgvOf(strings);
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return -1;
+  }
+  if (pid == 0) ExecChild(file.c_str(), argv.data(), pipeFds[1]);
+  close(pipeFds[1]);
+  int err = 0;
+  ssize_t n;
+  do {
+    n = read(pipeFds[0], &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  close(pipeFds[0]);
+  int status = 0;
+  const int step = 5;
+  for (int waited = 0;; waited += step) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) return -1;
+    if (waited >= timeoutMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(step * 1000);
+  }
+  if (n != 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string FindProgram(const std::string& program) {
+  const std::string file = ResolveProgram(program);
+  if (file.find('/') == std::string::npos) return {};
+  struct stat st {};
+  return access(file.c_str(), X_OK) == 0 && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+             ? file
+             : std::string();
 }
 
 std::vector<std::string> SplitParameterText(const std::string& text) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ScratchHomeTest : public ::testing::Test {
  protected:
@@ -56,3 +57,8 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
 
 // Runs the Qt event loop of this (main) thread until cond holds, for at most ms milliseconds.
 bool PumpUntil(const std::function<bool()>& cond, int ms = 5000);
+
+// Runs argv (looked up on PATH) with output captured; *exitCode is -1 when it did not finish
+// within ms milliseconds (it is then killed).
+std::string RunCapture(const std::vector<std::string>& argv, int* exitCode, int ms = 20000);
+bool HaveProgram(const std::string& name);

@@ -1,0 +1,253 @@
+#include "platform/system/Registry.h"
+
+#include "platform/system/Paths.h"
+#include "scratch_home.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+
+#include <map>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> SplitNul(const std::string& s) {
+  std::vector<std::string> out;
+  std::string::size_type start = 0, nul;
+  while ((nul = s.find('\0', start)) != std::string::npos) {
+    out.push_back(s.substr(start, nul - start));
+    start = nul + 1;
+  }
+  return out;
+}
+
+// A program path with '%' is started through sh (see ExecFromCommand); the value's own
+// escapes double each backslash.
+const std::string kExecStart = R"(Exec=/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" ")";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A program folder whose path holds blanks, quotes, '$' and '%', with a real program
+// named Zolta (the probe, which reports how it was started) and an icon.
+class DesktopTest : public ScratchHomeTest {
+ protected:
+  void SetUp() override {
+    ScratchHomeTest::SetUp();
+    folder_ = root_ + "/My \"Zolta\" $HOME 100%";
+    ASSERT_TRUE(ForceDirectories(folder_ + "/icons"));
+    program_ = folder_ + "/Zolta";
+    ASSERT_TRUE(QFile::copy(ZOLTA_CHILD_PROBE, Q(program_)));
+    chmod(program_.c_str(), 0755);
+    icon_ = folder_ + "/icons/mp3.ico";
+    QImage img(48, 48, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(Q(icon_), "ICO"));
+    data_ = root_ + "/data";
+    config_ = root_ + "/config";
+    ASSERT_TRUE(ForceDirectories(config_ + "/autostart"));
+  }
+  void TearDown() override {
+    unsetenv("ZOLTA_PROBE_REPORT");
+    ScratchHomeTest::TearDown();
+  }
+
+  // The keys a file-type registration writes.
+  void Register(const QString& ext, const QString& progId, const std::string& icon) {
+    TRegistry reg(RegRoot::ClassesRoot);
+    ASSERT_TRUE(reg.OpenKey("\\" + ext, true));
+    reg.WriteString("", progId);
+    ASSERT_TRUE(reg.OpenKey("\\" + progId + "\\DefaultIcon", true));
+    reg.WriteString("", Q(icon));
+    ASSERT_TRUE(reg.OpenKey("\\" + progId + "\\shell\\open", true));
+    reg.WriteString("", QString::fromUtf8("用Zolta 播放"));
+    ASSERT_TRUE(reg.OpenKey("\\" + progId + "\\shell\\open\\command", true));
+    reg.WriteString("", Q("\"" + program_ + "\" \"%1\""));
+  }
+
+  // Every file the desktop effects own, by path, with its bytes.
+  std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> files;
+    for (const std::string& dir : {data_ + "/applications", data_ + "/icons", data_ + "/mime/packages",
+                                  config_ + "/autostart"}) {
+      QDirIterator it(Q(dir), QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const std::string path = it.next().toStdString();
+        if (path.find("mimeinfo.cache") == std::string::npos) files[path] = ReadWholeFile(path);
+      }
+    }
+    files[config_ + "/mimeapps.list"] = ReadWholeFile(config_ + "/mimeapps.list");
+    return files;
+  }
+
+  // Starts the desktop entry the way a file manager does, with file, and returns the
+  // arguments the program received.
+  std::vector<std::string> Launch(const std::string& entry, const std::vector<std::string>& files) {
+    const std::string report = root_ + "/launched";
+    unlink(report.c_str());
+    setenv("ZOLTA_PROBE_REPORT", report.c_str(), 1);
+    std::vector<std::string> argv = {"gio", "launch", entry};
+    argv.insert(argv.end(), files.begin(), files.end());
+    int code = -1;
+    RunCapture(argv, &code);
+    unsetenv("ZOLTA_PROBE_REPORT");
+    EXPECT_EQ(code, 0);
+    if (!WaitFor([&] { return access(report.c_str(), F_OK) == 0; })) return {};
+    auto fields = SplitNul(ReadWholeFile(report));
+    return std::vector<std::string>(fields.begin() + 3, fields.end());
+  }
+
+  std::string folder_, program_, icon_, data_, config_;
+};
+
+}  // namespace
+
+TEST_F(DesktopTest, FileTypeRegistrationBecomesTheDesktopsAssociation) {
+  WriteWholeFile(config_ + "/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop\n");
+  Register(".MP3", "Zolta_MP3", icon_);
+
+  const std::string entry = data_ + "/applications/Zolta_MP3.desktop";
+  const std::string png = data_ + "/icons/Zolta/Zolta_MP3.png";
+  EXPECT_EQ(ReadWholeFile(entry),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=用Zolta 播放\n"
+            + kExecStart + root_ + R"(/My \\"Zolta\\" \\$HOME 100%%/Zolta" %f)" "\n"
+            "Icon=" + png + "\n"
+            "MimeType=audio/mpeg;\n"
+            "NoDisplay=true\n"
+            "Terminal=false\n"
+            "X-Zolta-Registry=Classes\n");
+  QImage icon(Q(png), "PNG");
+  ASSERT_FALSE(icon.isNull()) << "the .ico was converted to a PNG";
+  EXPECT_EQ(icon.size(), QSize(48, 48));
+  EXPECT_EQ(QColor(icon.pixel(10, 10)), QColor(Qt::red));
+
+  const std::string package = ReadWholeFile(data_ + "/mime/packages/Zolta.xml");
+  EXPECT_NE(package.find("<mime-type type=\"audio/mpeg\">"), std::string::npos) << package;
+  EXPECT_NE(package.find("<glob pattern=\"*.mp3\" case-sensitive=\"false\"/>"), std::string::npos);
+  const std::string list = ReadWholeFile(config_ + "/mimeapps.list");
+  EXPECT_NE(list.find("text/plain=editor.desktop\n"), std::string::npos) << "the user's own default stays";
+  EXPECT_NE(list.find("audio/mpeg=Zolta_MP3.desktop;\n"), std::string::npos) << list;
+
+  if (HaveProgram("update-mime-database")) {
+    const std::string globs = ReadWholeFile(data_ + "/mime/globs2");
+    EXPECT_NE(globs.find(":audio/mpeg:*.mp3\n"), std::string::npos) << "cache refreshed, no case flag";
+  }
+  if (HaveProgram("update-desktop-database")) {
+    EXPECT_NE(ReadWholeFile(data_ + "/applications/mimeinfo.cache").find("audio/mpeg=Zolta_MP3.desktop;"),
+              std::string::npos);
+  }
+  if (HaveProgram("xdg-mime")) {
+    int code = -1;
+    EXPECT_EQ(RunCapture({"xdg-mime", "query", "default", "audio/mpeg"}, &code), "Zolta_MP3.desktop\n");
+    EXPECT_EQ(code, 0);
+  }
+  if (HaveProgram("desktop-file-validate")) {
+    int code = -1;
+    std::string out = RunCapture({"desktop-file-validate", entry}, &code);
+    EXPECT_EQ(code, 0) << out;
+  }
+
+  auto first = Snapshot();
+  Register(".MP3", "Zolta_MP3", icon_);  // as every start of the player does
+  EXPECT_EQ(Snapshot(), first) << "writing twice gives the same files";
+}
+
+TEST_F(DesktopTest, TheEntryStartsTheProgramWithTheFile) {
+  if (!HaveProgram("gio")) GTEST_SKIP() << "no desktop launcher (gio) installed";
+  Register(".mp3", "Zolta_MP3", icon_);
+  const std::string song = root_ + "/a \"song\" $1 100% 'x'.mp3";
+  WriteWholeFile(song, "");
+  EXPECT_EQ(Launch(data_ + "/applications/Zolta_MP3.desktop", {song}), std::vector<std::string>{song});
+}
+
+TEST_F(DesktopTest, AnExtensionWithoutAStandardTypeGetsItsOwn) {
+  Register(".ZxQ", "Zolta_ZXQ", icon_);
+  Register(".mp3", "Zolta_MP3", folder_ + "/Zolta,0");  // an icon Qt cannot read: none named
+  const std::string zxq = ReadWholeFile(data_ + "/applications/Zolta_ZXQ.desktop");
+  EXPECT_NE(zxq.find("MimeType=application/x-zolta-zxq;\n"), std::string::npos) << zxq;
+  const std::string mp3 = ReadWholeFile(data_ + "/applications/Zolta_MP3.desktop");
+  EXPECT_EQ(mp3.find("Icon="), std::string::npos) << mp3;
+  const std::string package = ReadWholeFile(data_ + "/mime/packages/Zolta.xml");
+  EXPECT_NE(package.find("<mime-type type=\"application/x-zolta-zxq\">\n"
+                         "    <comment>ZXQ file</comment>\n"
+                         "    <glob pattern=\"*.zxq\" case-sensitive=\"false\"/>"),
+            std::string::npos)
+      << package;
+  if (HaveProgram("xdg-mime")) {
+    int code = -1;
+    EXPECT_EQ(RunCapture({"xdg-mime", "query", "default", "application/x-zolta-zxq"}, &code),
+              "Zolta_ZXQ.desktop\n");
+  }
+  if (HaveProgram("gio") && HaveProgram("update-mime-database")) {
+    // The desktop's own type detection sees the upper-case name as our type.
+    const std::string file = root_ + "/TRACK.ZXQ";
+    WriteWholeFile(file, "not audio at all");
+    int code = -1;
+    std::string info = RunCapture({"gio", "info", "-a", "standard::content-type", file}, &code);
+    EXPECT_NE(info.find("application/x-zolta-zxq"), std::string::npos) << info;
+  }
+}
+
+TEST_F(DesktopTest, UnregisteringRemovesOnlyOurFiles) {
+  WriteWholeFile(config_ + "/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop\n");
+  Register(".mp3", "Zolta_MP3", icon_);
+  Register(".flac", "Zolta_FLAC", icon_);
+  ASSERT_TRUE(FileExists(data_ + "/applications/Zolta_FLAC.desktop"));
+  {
+    TRegistry reg(RegRoot::ClassesRoot);
+    ASSERT_TRUE(reg.OpenKey("\\Zolta_FLAC\\shell\\open\\command", false));
+    EXPECT_TRUE(reg.DeleteValue(""));
+  }
+  EXPECT_FALSE(FileExists(data_ + "/applications/Zolta_FLAC.desktop"));
+  EXPECT_FALSE(FileExists(data_ + "/icons/Zolta/Zolta_FLAC.png"));
+  EXPECT_TRUE(FileExists(data_ + "/applications/Zolta_MP3.desktop"));
+  std::string list = ReadWholeFile(config_ + "/mimeapps.list");
+  EXPECT_EQ(list.find("Zolta_FLAC"), std::string::npos) << list;
+  EXPECT_EQ(ReadWholeFile(data_ + "/mime/packages/Zolta.xml").find("flac"), std::string::npos);
+
+  {
+    TRegistry reg(RegRoot::ClassesRoot);
+    ASSERT_TRUE(reg.OpenKey("\\.mp3", false));
+    reg.WriteString("", "SomeOtherPlayer.mp3");  // another program took the type over
+  }
+  EXPECT_FALSE(FileExists(data_ + "/applications/Zolta_MP3.desktop"));
+  EXPECT_FALSE(FileExists(data_ + "/mime/packages/Zolta.xml"));
+  list = ReadWholeFile(config_ + "/mimeapps.list");
+  EXPECT_EQ(list.find("Zolta"), std::string::npos) << list;
+  EXPECT_NE(list.find("text/plain=editor.desktop"), std::string::npos);
+}
+
+TEST_F(DesktopTest, RunKeyValueIsAnAutostartEntry) {
+  const std::string entry = config_ + "/autostart/Zolta.desktop";
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", true));
+    reg.WriteString("Zolta", Q("\"" + program_ + "\" -autorun"));
+  }
+  EXPECT_EQ(ReadWholeFile(entry),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Zolta\n"
+            + kExecStart + root_ + R"(/My \\"Zolta\\" \\$HOME 100%%/Zolta" -autorun)" "\n"
+            "Terminal=false\n"
+            "X-Zolta-Registry=Run\n");
+  if (HaveProgram("gio")) {
+    EXPECT_EQ(Launch(entry, {}), std::vector<std::string>{"-autorun"});
+  }
+
+  // A user's own entry of the same name as a value that is deleted stays.
+  WriteWholeFile(config_ + "/autostart/Mine.desktop", "[Desktop Entry]\nExec=mine\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("software\\microsoft\\windows\\currentversion\\run", false));
+  EXPECT_FALSE(reg.DeleteValue("Mine"));
+  EXPECT_TRUE(FileExists(config_ + "/autostart/Mine.desktop"));
+  EXPECT_TRUE(reg.DeleteValue("ZOLTA"));
+  EXPECT_FALSE(FileExists(entry)) << "deleting the value deletes the entry";
+  // Values elsewhere are no autostart entries.
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Zolta", true));
+  reg.WriteString("Zolta", "x");
+  EXPECT_FALSE(FileExists(entry));
+}
