@@ -129,6 +129,7 @@ TEST_F(DownloadEngineTest, FailuresEndFailedAndLeaveNothing) {
   server_.Http().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("file:///etc/hostname", 302);
   });
+  RefusingPort dead;
   const struct {
     const char* what;
     std::string url;
@@ -136,7 +137,7 @@ TEST_F(DownloadEngineTest, FailuresEndFailedAndLeaveNothing) {
       {"404", server_.Url("/missing")},
       {"server error", server_.Url("/error")},
       {"truncated body", server_.Url("/truncated")},
-      {"dead server", "http://127.0.0.1:" + std::to_string(DeadPort()) + "/file"},
+      {"dead server", "http://127.0.0.1:" + std::to_string(dead.Port()) + "/file"},
       {"not http", "file:///etc/hostname"},
       {"redirect away from http", server_.Url("/to-file")},
       {"empty address", ""},
