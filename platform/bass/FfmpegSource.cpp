@@ -84,6 +84,11 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
     frames_ = av_rescale_q(st->duration, st->time_base, AVRational{1, rate_});
   else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
     frames_ = av_rescale_q(fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate_});
+  if (fmt_->pb) {
+    int64_t size = avio_size(fmt_->pb);
+    fileSize_ = size > 0 ? size : -1;
+    filePos_ = avio_tell(fmt_->pb);
+  }
   pkt_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   if (!pkt_ || !frame_) return BASS_ERROR_MEM;
@@ -96,15 +101,10 @@ std::string FfmpegSource::formatName() const {
 
 std::string FfmpegSource::codecName() const { return dec_ && dec_->codec ? dec_->codec->name : ""; }
 
-int64_t FfmpegSource::fileLength() const {
-  if (!fmt_ || !fmt_->pb) return -1;
-  int64_t s = avio_size(fmt_->pb);
-  return s > 0 ? s : -1;
-}
+// Both are read from other threads while a read may block: kept aside, not asked of FFmpeg.
+int64_t FfmpegSource::fileLength() const { return fileSize_; }
 
-int64_t FfmpegSource::filePosition() const {
-  return fmt_ && fmt_->pb ? avio_tell(fmt_->pb) : 0;
-}
+int64_t FfmpegSource::filePosition() const { return filePos_; }
 
 int FfmpegSource::convert(AVFrame* f) {
   int fmt = f->format;
@@ -218,6 +218,7 @@ int FfmpegSource::read(int16_t* out, int frames) {
       continue;
     }
     size_t n = avail < size_t(frames - done) ? avail : size_t(frames - done);
+    if (fmt_->pb) filePos_ = avio_tell(fmt_->pb);
     std::memcpy(out + size_t(done) * chans_, pending_.data() + pendingPos_,
                 n * chans_ * sizeof(int16_t));
     pendingPos_ += n * chans_;

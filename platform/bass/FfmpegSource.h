@@ -70,6 +70,8 @@ class FfmpegSource : public Source {
   bool flushing_ = false;
   bool ended_ = false;
   int lastError_ = 0;
+  int64_t fileSize_ = -1;
+  std::atomic<int64_t> filePos_{0};
   std::atomic<bool> aborted_{false};
 };
 

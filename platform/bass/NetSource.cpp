@@ -88,7 +88,8 @@ class NetReader {
   std::string peek;  // bytes read before decoding began
   size_t peekPos = 0;
   int64_t pos = 0;         // offset of the next byte this reader gives
-  int64_t delivered = 0;   // bytes passed to the callback so far
+  std::atomic<int64_t> delivered{0};  // bytes of the stream read so far (in order)
+  int64_t size = -1;
   std::vector<uint8_t> held;  // bytes read while opening, passed on the first decoding read
   bool opening = true;
   bool endSent = false;
@@ -103,12 +104,12 @@ class NetReader {
   static int interrupt(void* self) { return static_cast<NetReader*>(self)->aborted ? 1 : 0; }
 
   void deliver(const uint8_t* buf, int n, int64_t at) {
-    if (!proc || at > delivered) return;
-    int64_t skip = delivered - at;
-    if (skip >= n) return;
-    const uint8_t* p = buf + skip;
-    int len = int(n - skip);
-    delivered += len;
+    const int64_t done = delivered;
+    if (at > done || done - at >= n) return;
+    const uint8_t* p = buf + (done - at);
+    const int len = int(n - (done - at));
+    delivered = done + len;
+    if (!proc) return;
     if (opening)
       held.insert(held.end(), p, p + len);
     else
@@ -140,7 +141,7 @@ class NetReader {
       return n;
     }
     if ((n == 0 || n == AVERROR_EOF) && r->proc && !r->opening && !r->endSent &&
-        r->delivered >= avio_size(r->inner)) {
+        (r->size < 0 || r->delivered >= r->size)) {
       r->endSent = true;
       r->proc(nullptr, 0, r->user);
     }
@@ -186,13 +187,9 @@ void NetSource::abort() {
   FfmpegSource::abort();
 }
 
-int64_t NetSource::fileLength() const {
-  if (!reader_ || !reader_->inner) return -1;
-  int64_t s = avio_size(reader_->inner);
-  return s > 0 ? s : -1;
-}
+int64_t NetSource::fileLength() const { return reader_ ? reader_->size : -1; }
 
-int64_t NetSource::filePosition() const { return reader_ ? reader_->delivered : 0; }
+int64_t NetSource::filePosition() const { return reader_ ? reader_->delivered.load() : 0; }
 
 static int MapNetError(int averr) {
   if (averr == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
@@ -231,6 +228,8 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
     }
     if (have == 0) return r->aborted ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM;
     r->peek.assign(reinterpret_cast<char*>(head.data()), size_t(have));
+    int64_t size = avio_size(r->inner);
+    r->size = size > 0 ? size : -1;
     std::string path = Lower(url.substr(0, url.find_first_of("?#")));
     bool listLike = type.find("scpls") != std::string::npos ||
                     type.find("mpegurl") != std::string::npos ||
@@ -267,6 +266,7 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
     reader_ = std::move(r);
     AVDictionary* fo = nullptr;
     av_dict_set(&fo, "probesize", "65536", 0);
+    av_dict_set(&fo, "analyzeduration", "100000", 0);
     int res = FfmpegSource::open(url, io, &fo);
     av_dict_free(&fo);
     if (res == BASS_OK) reader_->opening = false;

@@ -62,7 +62,7 @@ void Stream::decodeLoop() {
     }
     int n;
     {
-      std::lock_guard<std::mutex> dl(decM_);
+      std::lock_guard<std::timed_mutex> dl(decM_);
       if (gen != gen_) continue;
       n = src_->read(chunk.data(), kChunkFrames);
     }
@@ -157,7 +157,12 @@ int Stream::setPosition(QWORD bytes) {
   int64_t frame = int64_t(bytes / QWORD(2 * chans_));
   int64_t len = src_->lengthFrames();
   if (len >= 0 && frame > len) return BASS_ERROR_POSITION;
-  std::lock_guard<std::mutex> dl(decM_);
+  // A network read may wait for the server: seeking then gives up instead of waiting too.
+  std::unique_lock<std::timed_mutex> dl(decM_, std::defer_lock);
+  if (!net_)
+    dl.lock();
+  else if (!dl.try_lock_for(std::chrono::milliseconds(300)))
+    return BASS_ERROR_NOTAVAIL;
   if (!src_->seek(frame)) return BASS_ERROR_POSITION;
   std::lock_guard<std::mutex> lk(m_);
   ++gen_;
@@ -175,7 +180,6 @@ int Stream::setPosition(QWORD bytes) {
 }
 
 QWORD Stream::filePosition(DWORD mode) {
-  std::lock_guard<std::mutex> dl(decM_);
   switch (mode) {
     case BASS_FILEPOS_CURRENT:
     case BASS_FILEPOS_DOWNLOAD: {

@@ -102,7 +102,7 @@ class Stream {
   const std::string path_;
   int rate_, chans_;
 
-  std::mutex decM_;  // the source; taken before m_
+  std::timed_mutex decM_;  // the source; taken before m_
   std::mutex m_;     // everything below
   std::condition_variable cv_;
   std::thread thread_;
