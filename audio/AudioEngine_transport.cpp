@@ -106,7 +106,9 @@ void TAudioEngine::StreamCreated(TStreamCreateURLThread* Sender) {
     return;
   }
   const QWORD fileLength = BASS_StreamGetFilePosition(Channel, BASS_FILEPOS_END);
-  SongLength = int64_t(BASS_ChannelGetLength(Channel, BASS_POS_BYTE));
+  // A length the library does not know (a live stream) counts as 0, not as 2^64 - 1 bytes.
+  const QWORD length = BASS_ChannelGetLength(Channel, BASS_POS_BYTE);
+  SongLength = length == QWORD(-1) ? 0 : int64_t(length);
   const float seconds = float(BASS_ChannelBytes2Seconds(Channel, QWORD(SongLength)));
   if ((fileLength & 0xFFFFFFFFu) != 0xFFFFFFFFu && seconds != 0)
     Fbitrate = int32_t(std::nearbyint(double(fileLength) / (125.0 * seconds) + 0.5));
