@@ -28,26 +28,26 @@ int TSQLiteTable::FieldIndex(const QString& name) const {
 }
 
 std::string TSQLiteTable::FieldAsString(const QString& name) const {
-  if (rows_.empty())
+  if (rows_ == 0)
     throw ESQLiteException("Field " + name.toStdString() + " Not found. Empty dataset");
   int column = FieldIndex(name);
   if (column < 0) throw ESQLiteException("Field not found in dataset: " + name.toStdString());
   return FieldAsString(column);
 }
 
-std::string TSQLiteTable::FieldAsString(int column) const {
+size_t TSQLiteTable::Cell(int column) const {
   if (Eof()) throw ESQLiteException("No current row in dataset");
   if (column < 0 || column >= ColCount())
     throw ESQLiteException("Field not found in dataset: " + std::to_string(column));
-  return rows_[row_][size_t(column)].text;
+  return size_t(row_) * columns_.size() + size_t(column);
 }
 
-bool TSQLiteTable::FieldIsNull(int column) const {
-  if (Eof()) throw ESQLiteException("No current row in dataset");
-  if (column < 0 || column >= ColCount())
-    throw ESQLiteException("Field not found in dataset: " + std::to_string(column));
-  return rows_[row_][size_t(column)].isNull;
+std::string TSQLiteTable::FieldAsString(int column) const {
+  const size_t i = Cell(column);
+  return bytes_.substr(start_[i], start_[i + 1] - start_[i]);
 }
+
+bool TSQLiteTable::FieldIsNull(int column) const { return null_[Cell(column)]; }
 
 TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName) {
   int rc = sqlite3_open_v2(FileName.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -100,14 +100,16 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::GetTable(const QString& sql) {
   for (int c = 0; c < columns; ++c)
     table->columns_.push_back(QString::fromUtf8(sqlite3_column_name(g.stmt, c)));
   while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
-    std::vector<TSQLiteTable::Cell> row(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-      if (sqlite3_column_type(g.stmt, c) == SQLITE_NULL) continue;
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(g.stmt, c));
-      row[size_t(c)].isNull = false;
-      if (p) row[size_t(c)].text.assign(p, size_t(sqlite3_column_bytes(g.stmt, c)));
+      const bool isNull = sqlite3_column_type(g.stmt, c) == SQLITE_NULL;
+      if (!isNull) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(g.stmt, c));
+        if (p) table->bytes_.append(p, size_t(sqlite3_column_bytes(g.stmt, c)));
+      }
+      table->null_.push_back(isNull);
+      table->start_.push_back(table->bytes_.size());
     }
-    table->rows_.push_back(std::move(row));
+    ++table->rows_;
   }
   if (rc != SQLITE_DONE)
     Fail(rc == SQLITE_BUSY ? "Could not prepare SQL statement" : "Could not retrieve data", rc,

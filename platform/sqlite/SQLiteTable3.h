@@ -25,10 +25,10 @@ class ESQLiteException : public std::runtime_error {
 // The rows of one query, read completely when it ran, positioned on the first row.
 class TSQLiteTable {
  public:
-  int Count() const { return int(rows_.size()); }
+  int Count() const { return rows_; }
   int ColCount() const { return int(columns_.size()); }
-  bool Eof() const { return row_ >= rows_.size(); }
-  void Next() { if (row_ < rows_.size()) ++row_; }
+  bool Eof() const { return row_ >= rows_; }
+  void Next() { if (row_ < rows_) ++row_; }
 
   // The column's index, its name compared without case; -1 when the result has no such column.
   int FieldIndex(const QString& name) const;
@@ -39,13 +39,15 @@ class TSQLiteTable {
 
  private:
   friend class TSQLiteDatabase;
-  struct Cell {
-    bool isNull = true;
-    std::string text;
-  };
+  size_t Cell(int column) const;  // index of the current row's cell, or throws
+
   std::vector<QString> columns_;
-  std::vector<std::vector<Cell>> rows_;
-  size_t row_ = 0;
+  int rows_ = 0;
+  int row_ = 0;
+  // Every cell's bytes, row after row, in one buffer: cell i is [start_[i], start_[i + 1]).
+  std::string bytes_;
+  std::vector<size_t> start_{0};
+  std::vector<bool> null_;
 };
 
 // One connection, opened on construction and closed on destruction. Not for sharing
