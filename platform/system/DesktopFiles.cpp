@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -66,7 +67,7 @@ std::string InstallIcon(const QString& source, const std::string& pngPath) {
   const std::string src = ToUtf8(source);
   struct stat in {};
   if (src.empty() || stat(src.c_str(), &in) != 0 || !S_ISREG(in.st_mode)) return {};
-  const QString suffix = source.section('.', -1).toLower();
+  const QString suffix = QFileInfo(source).suffix().toLower();
   if (suffix == "png" || suffix == "svg" || suffix == "xpm") return src;
 
   // Converted once per version of the source: the PNG carries the source's time.

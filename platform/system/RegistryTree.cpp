@@ -296,8 +296,14 @@ void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* be
   RegKey tree = Load();
   if (before) *before = tree;
   if (!change(tree)) return;
-  json doc = {{"registry", RootName(root_)}, {"version", kFormatVersion}, {"key", KeyToJson(tree)}};
-  WriteAtomically(Path(), doc.dump(1) + "\n");
+  std::string text;
+  try {
+    json doc = {{"registry", RootName(root_)}, {"version", kFormatVersion}, {"key", KeyToJson(tree)}};
+    text = doc.dump(1) + "\n";
+  } catch (const json::exception& e) {
+    throw ERegistryException(std::string("cannot store the registry: ") + e.what());
+  }
+  WriteAtomically(Path(), text);
   cached_ = false;
 }
 

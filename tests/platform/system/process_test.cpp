@@ -1,5 +1,6 @@
 #include "platform/system/Process.h"
 
+#include "platform/system/Paths.h"
 #include "scratch_home.h"
 
 #include <signal.h>
@@ -132,4 +133,23 @@ TEST_F(ProcessTest, KillsAProcessWhoseFileWasDeleted) {
   EXPECT_EQ(KillProcessesByName(name), 1);
   EXPECT_EQ(EndingSignal(a), SIGTERM);
   EXPECT_EQ(KillProcessesByName(name), 0);
+}
+
+TEST_F(ProcessTest, RunProcessWaitsForTheExitCodeWithinItsTime) {
+  EXPECT_EQ(RunProcess("sh", {"-c", "exit 3"}, 5000), 3);
+  EXPECT_EQ(RunProcess(ZOLTA_CHILD_PROBE, {"report", root_ + "/r", "x"}, 5000), 0);
+  EXPECT_TRUE(FileExists(root_ + "/r")) << "finished before RunProcess returned";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunProcess(ZOLTA_CHILD_PROBE, {"sleep", "30"}, 200), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(RunProcess(root_ + "/missing", {}, 1000), -1);
+  EXPECT_EQ(RunProcess("no-such-program-zolta", {}, 1000), -1);
+}
+
+TEST_F(ProcessTest, FindProgramLooksOnPath) {
+  EXPECT_EQ(FindProgram("sh").empty(), false);
+  EXPECT_EQ(FindProgram("sh")[0], '/');
+  EXPECT_EQ(FindProgram("no-such-program-zolta"), "");
+  EXPECT_EQ(FindProgram(ZOLTA_CHILD_PROBE), ZOLTA_CHILD_PROBE);
+  EXPECT_EQ(FindProgram(root_), "") << "a folder is no program";
 }

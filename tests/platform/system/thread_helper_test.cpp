@@ -71,7 +71,7 @@ TEST_F(ThreadHelperTest, SynchronizeWaitsAndKeepsOrderWithQueue) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(sawBoth);
-  EXPECT_FALSE(IsMainThread() == false) << "the test itself runs on the main thread";
+  EXPECT_TRUE(IsMainThread()) << "the test itself runs on the main thread";
 }
 
 TEST_F(ThreadHelperTest, ExceptionsGoToTheApplicationHandlerAndNoFurther) {
