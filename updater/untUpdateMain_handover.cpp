@@ -17,7 +17,7 @@ QString Quoted(const QString& s) {
   return "'" + q + "'";
 }
 
-// Deletes k while it exists (a pause between attempts, 30 s at most, then gives up without
+// Deletes k while it exists (a pause between attempts, 10 s at most, then gives up without
 // the installer), starts w with "/SILENT" without waiting, deletes itself.
 QString ScriptText(const QString& k, const QString& w, const QString& b) {
   return "#!/bin/sh\n"
@@ -29,7 +29,7 @@ QString ScriptText(const QString& k, const QString& w, const QString& b) {
          "  rm -f -- \"$k\"\n"
          "  if [ -e \"$k\" ] || [ -h \"$k\" ]; then\n"
          "    n=$((n + 1))\n"
-         "    if [ \"$n\" -ge 150 ]; then rm -f -- \"$b\"; exit 1; fi\n"
+         "    if [ \"$n\" -ge 50 ]; then rm -f -- \"$b\"; exit 1; fi\n"
          "    sleep 0.2\n"
          "  fi\n"
          "done\n"

@@ -189,4 +189,23 @@ TEST_F(UpdateProgramTest, GoodInstallerEndsThePlayersAndIsHandedOver) {
   EXPECT_EQ(server_.Requests(), 1);
 }
 
+TEST_F(UpdateProgramTest, PlayerFileThatStaysBlocksTheInstaller) {
+  MakeInstaller(installer_, &pki_->one);
+  Serve("installer", installer_);
+  Sign(pki_->one, progDir_ + "/Update");
+  // In place of the player's file a folder, which the script's rm cannot remove.
+  const std::string stuck = progDir_ + "/" + playerName_;
+  ASSERT_EQ(RunTool({"rm", "-f", stuck}), 0);
+  ASSERT_EQ(RunTool({"mkdir", "-p", stuck + "/inside"}), 0);
+
+  EXPECT_EQ(RunUpdate(Args("/files/installer")), 0);
+  ASSERT_TRUE(WaitExit(player_, 10000)) << "the player was not ended";
+  ASSERT_TRUE(WaitForFile(tempDir_ + "/delme.sh", 5000));
+  for (int i = 0; i < 2500 && PathExists(tempDir_ + "/delme.sh"); ++i) server_.Nap(10);
+  EXPECT_FALSE(PathExists(tempDir_ + "/delme.sh")) << "the script did not give up";
+  server_.Nap(300);
+  EXPECT_FALSE(PathExists(record_)) << "the installer ran although the player's file stayed";
+  EXPECT_TRUE(PathExists(stuck + "/inside"));
+}
+
 }  // namespace
