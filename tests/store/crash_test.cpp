@@ -21,6 +21,26 @@ pid_t StartHelper(const std::string& tag, int count) {
   return pid;
 }
 
+// Kills and reaps the helper however the test leaves the scope.
+struct Child {
+  pid_t pid;
+  bool reaped = false;
+  int status = 0;
+  // Kills it now; true when it was still running until then.
+  bool Kill() {
+    const bool running = waitpid(pid, &status, WNOHANG) == 0;
+    if (running) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    reaped = true;
+    return running;
+  }
+  ~Child() {
+    if (!reaped && pid > 0) Kill();
+  }
+};
+
 }  // namespace
 
 TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
@@ -28,10 +48,11 @@ TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
   std::mt19937 rng(std::random_device{}());
   const int rounds = 4;
   std::vector<int32_t> seenBeforeKill;
+  int leftJournal = 0;  // kills that left a transaction to roll back
   for (int r = 0; r < rounds; ++r) {
     const int32_t startMax = GetMaxSongId();
-    const pid_t pid = StartHelper("r" + std::to_string(r), 200000);
-    ASSERT_GT(pid, 0);
+    Child child{StartHelper("r" + std::to_string(r), 200000)};
+    ASSERT_GT(child.pid, 0);
     // Wait until some entries of this round are committed, then kill at a random moment.
     int32_t seen = startMax;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -41,15 +62,14 @@ TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
     seen = GetMaxSongId();
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "helper ended by itself";
-    kill(pid, SIGKILL);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(child.Kill()) << "helper ended by itself with status " << child.status;
+    ASSERT_TRUE(WIFSIGNALED(child.status));
     ASSERT_GE(seen, startMax + 20) << "helper stored too little in time";
+    leftJournal += access((DatabasePath() + "-journal").c_str(), F_OK) == 0;
     seenBeforeKill.push_back(seen);
   }
 
+  RecordProperty("kills_leaving_a_journal", leftJournal);
   EXPECT_EQ(Scalar(QStringLiteral("pragma integrity_check")), "ok");
   // Rows are rounds of consecutive entries r<round>-0, r<round>-1, ..., with ids 1, 2, 3, ...
   const TSongList rows = ListSongs(0);
