@@ -23,6 +23,8 @@ class TRegistry {
  public:
   explicit TRegistry(RegRoot root = RegRoot::CurrentUser);
   ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
 
   // Opens key (path with '\' separators); canCreate creates missing keys. False when the
   // key does not exist and may not be made. Throws ERegistryException when the registry

@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;  // keeps "name" first, for people reading the file
 constexpr int kFormatVersion = 1;
 
 const char* RootName(RegRoot root) {
