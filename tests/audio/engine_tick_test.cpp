@@ -1,0 +1,107 @@
+// The 50 ms tick: what it reports in each state.
+#include "engine_harness.h"
+
+namespace {
+
+using TickTest = EngineTest;
+
+void ExpectZeroArrays(const std::vector<TickRecord>& ticks) {
+  for (const TickRecord& t : ticks) {
+    EXPECT_TRUE(t.waveZero && t.fftZero && t.waveTailZero && t.fftTailZero)
+        << "state " << t.state;
+  }
+}
+
+TEST_F(TickTest, NoTicksWhileStopped) {
+  Settle(300);
+  EXPECT_TRUE(log_.ticks.empty());
+  // A file open from 1001 stays in 1001 until it completes: still no tick.
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10), esPlaying));
+  engine_->Stop();
+  log_.ticks.clear();
+  Settle(300);
+  EXPECT_TRUE(log_.ticks.empty());
+}
+
+TEST_F(TickTest, PlayingTicksCarryRealDataWithZeroTails) {
+  engine_->SetVolume(1);  // a new engine starts silent
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10, 44100, 2, 440), esPlaying));
+  log_.ticks.clear();
+  Settle(600);
+  ASSERT_GE(log_.ticks.size(), 5u);
+  bool wave = false, fft = false;
+  float lastPos = -1;
+  for (const TickRecord& t : log_.ticks) {
+    EXPECT_EQ(t.state, esPlaying);
+    EXPECT_FLOAT_EQ(t.maxPos, 10000);
+    EXPECT_GE(t.curPos, lastPos);
+    lastPos = t.curPos;
+    EXPECT_TRUE(t.waveTailZero);
+    EXPECT_TRUE(t.fftTailZero);
+    wave = wave || !t.waveZero;
+    fft = fft || !t.fftZero;
+  }
+  EXPECT_TRUE(wave);
+  EXPECT_TRUE(fft);
+  EXPECT_GT(lastPos, 100);
+}
+
+TEST_F(TickTest, PausedTicksFreezeThePositionWithZeroArrays) {
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10), esPlaying));
+  Settle(300);
+  engine_->Pause();
+  const float frozen = engine_->GetSongPos();
+  log_.ticks.clear();
+  Settle(400);
+  ASSERT_GE(log_.ticks.size(), 4u);
+  for (const TickRecord& t : log_.ticks) {
+    EXPECT_EQ(t.state, esPaused);
+    EXPECT_FLOAT_EQ(t.maxPos, 10000);
+    EXPECT_FLOAT_EQ(t.curPos, frozen);
+  }
+  EXPECT_GT(frozen, 0);
+  ExpectZeroArrays(log_.ticks);
+}
+
+TEST_F(TickTest, FinishedTicksKeepLengthAndFinalPosition) {
+  ASSERT_TRUE(PlayAndWait(Tone("short.wav", 0.5), esPlaying));
+  ASSERT_TRUE(WaitForState(esFinished));
+  log_.ticks.clear();
+  Settle(300);
+  ASSERT_GE(log_.ticks.size(), 3u);
+  const float final = log_.ticks.front().curPos;
+  for (const TickRecord& t : log_.ticks) {
+    EXPECT_EQ(t.state, esFinished);
+    EXPECT_FLOAT_EQ(t.maxPos, 500);
+    EXPECT_FLOAT_EQ(t.curPos, final);
+  }
+  EXPECT_NEAR(final, 500, 1);
+  ExpectZeroArrays(log_.ticks);
+}
+
+TEST_F(TickTest, FailedOpenTicksReportNothingButZeros) {
+  ASSERT_TRUE(PlayAndWait(Path("missing.ogg"), esOpenFailed));
+  log_.ticks.clear();
+  Settle(300);
+  ASSERT_GE(log_.ticks.size(), 3u);
+  for (const TickRecord& t : log_.ticks) {
+    EXPECT_EQ(t.state, esOpenFailed);
+    EXPECT_EQ(t.maxPos, 0);
+    EXPECT_EQ(t.curPos, 0);
+  }
+  ExpectZeroArrays(log_.ticks);
+}
+
+TEST_F(TickTest, SnapshotsOutsidePlayingAreZero) {
+  const TWaveData zeroWave{};
+  const TFFTData zeroFft{};
+  EXPECT_EQ(engine_->GetWaveBuffer(), zeroWave);
+  EXPECT_EQ(engine_->GetFFTData(), zeroFft);
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10), esPlaying));
+  Settle(200);
+  engine_->Pause();
+  EXPECT_EQ(engine_->GetWaveBuffer(), zeroWave);
+  EXPECT_EQ(engine_->GetFFTData(), zeroFft);
+}
+
+}  // namespace
