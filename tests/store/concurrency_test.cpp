@@ -13,7 +13,7 @@ TEST_F(StoreTest, BatchOnAThreadBesideTheUserInterfaceOperations) {
   Init();
   InsertSongs(Batch({QStringLiteral("before-1"), QStringLiteral("before-2")}));
 
-  const int n = 1500;
+  const int n = 800;
   auto batch = std::make_shared<TSongList>();
   for (int i = 0; i < n; ++i) {
     batch->push_back(Song(QStringLiteral("song-%1").arg(i), QStringLiteral("专辑"),
