@@ -81,6 +81,27 @@ TEST_F(StreamOpeningTest, StopDuringTheUrlAttemptEndsTheOpenWithoutAStream) {
   EXPECT_EQ(engine_->GetSongLen(), 0);
 }
 
+TEST_F(StreamOpeningTest, AnEngineDestroyedDuringAnOpenHearsNothingMoreOfIt) {
+  LocalServer server;
+  server.Serve("/slow.wav", WavBytes(5, 8000, 1, 440), 500);
+  engine_->Play(server.Url("/slow.wav"));
+  ASSERT_TRUE(WaitForState(esOpeningURL));
+  delete engine_;
+  engine_ = nullptr;
+  EXPECT_EQ(PlayerEngine, nullptr);
+  // The open runs out on its own; it must find no engine and leave no lock behind.
+  ASSERT_TRUE(WaitFor([] {
+    if (!StreamLock.try_lock()) return false;
+    StreamLock.unlock();
+    return true;
+  }, 8000));
+  Settle(300);
+
+  CreateEngine(Path("plugins") + "/");
+  EXPECT_TRUE(PlayAndWait(Tone("after.wav", 3), esPlaying));
+  EXPECT_EQ(log_.items, (std::vector<std::string>{"event 1002"}));
+}
+
 TEST_F(StreamOpeningTest, AServerThatDoesNotAnswerFailsWithinTheNetworkTimeOut) {
   LocalServer server;
   server.Serve("/dead.wav", WavBytes(1, 8000, 1, 440), 8000);
