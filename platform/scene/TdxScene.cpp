@@ -152,11 +152,23 @@ void TdxScene::ObjectChanged(TvxObject* o) {
     if (!visual) visual = dynamic_cast<TvxVisualObject*>(p);
   }
   if (layer && layer != o) {
-    if (visual)
+    // A leaf, or an object that clips, paints within its own rectangle (and the room of its
+    // effects); anything else may paint anywhere.
+    bool small = visual != nullptr && (visual->ClipChildren() || visual->ChildrenCount() == 0);
+    if (small)
       layer->AddDirty(visual->MapRectTo(nullptr).adjusted(-16, -16, 16, 16));
     else
-      layer->AddDirty(QRectF(0, 0, layer->Width(), layer->Height()));
+      layer->InvalidateSurface();
   }
+  ScheduleUpdate();
+}
+
+void TdxScene::SurfaceChanged(TvxObject* o) {
+  for (TvxObject* p = o; p; p = p->Parent())
+    if (auto* l = dynamic_cast<TdxGUIObjectLayer*>(p)) {
+      l->InvalidateSurface();
+      break;
+    }
   ScheduleUpdate();
 }
 

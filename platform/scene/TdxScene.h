@@ -95,6 +95,8 @@ class TdxScene : public QWidget {
 
   // --- used by the objects ---
   void ObjectChanged(TvxObject* o);
+  // Something changed that may show anywhere on o's surface.
+  void SurfaceChanged(TvxObject* o);
   void NeedRealign(TvxVisualObject* o);
   void AnimationStarted(TvxAnimation* a);
   void AnimationEnded(TvxAnimation* a);

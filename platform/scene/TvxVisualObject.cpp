@@ -67,7 +67,7 @@ void TvxVisualObject::SetPadding(const TvxBounds& p) {
 void TvxVisualObject::SetClipChildren(bool c) {
   if (FClipChildren == c) return;
   FClipChildren = c;
-  Changed();
+  if (TdxScene* s = Scene()) s->SurfaceChanged(this);
 }
 
 void TvxVisualObject::SetOpacity(float o) {

@@ -1,0 +1,163 @@
+// Rendering to a picture on the offscreen platform: fills, opacity, clipping, hidden parts,
+// picture fills, text, effects, the turned layer, and no painting while nothing changes.
+#include "SceneFixture.h"
+
+#include "platform/scene/TvxEffect.h"
+#include "platform/scene/TvxImage.h"
+#include "platform/scene/TvxRectangle.h"
+#include "platform/scene/TvxText.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QRgb At(const QImage& img, int x, int y) {
+  return img.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+}
+
+TvxRectangle* Panel(SceneFixture& f, TvxObject* parent, QRectF r, TAlphaColor fill) {
+  auto* p = f.Add<TvxRectangle>(parent);
+  p->SetBounds(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+  p->Fill().SetColor(fill);
+  p->Stroke().SetKind(vgBrushNone);
+  return p;
+}
+
+bool AnyInk(const QImage& img, QRect r) {
+  const QImage a = img.convertToFormat(QImage::Format_ARGB32);
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qAlpha(a.pixel(x, y)) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(Render, FillColourOpacityAndTransparentBackground) {
+  SceneFixture f;
+  Panel(f, f.layer, {10, 10, 50, 50}, 0xFF336699);
+  auto* half = Panel(f, f.layer, {100, 10, 50, 50}, 0xFFFF0000);
+  half->SetOpacity(0.5f);
+  const QImage img = f.scene->RenderToImage();
+  EXPECT_EQ(At(img, 30, 30), 0xFF336699u);
+  EXPECT_EQ(qAlpha(At(img, 5, 5)), 0);  // nothing painted outside the objects
+  const QRgb h = At(img, 120, 30);
+  EXPECT_NEAR(qAlpha(h), 128, 2);
+  EXPECT_NEAR(qRed(h), 255, 3);
+}
+
+TEST(Render, OpacityOfAParentReachesItsChildren) {
+  SceneFixture f;
+  auto* page = Panel(f, f.layer, {0, 0, 200, 100}, 0x00000000);
+  Panel(f, page, {10, 10, 40, 40}, 0xFF00FF00);
+  page->SetOpacity(0.25f);
+  EXPECT_NEAR(qAlpha(At(f.scene->RenderToImage(), 20, 20)), 64, 2);
+  page->SetVisible(false);
+  EXPECT_EQ(qAlpha(At(f.scene->RenderToImage(), 20, 20)), 0);
+}
+
+TEST(Render, AClippingParentCutsItsChildAtItsEdge) {
+  SceneFixture f;
+  auto* holder = Panel(f, f.layer, {10, 10, 50, 50}, 0x00000000);
+  Panel(f, holder, {30, 0, 60, 20}, 0xFFFFFF00);
+  EXPECT_EQ(At(f.scene->RenderToImage(), 80, 15), 0xFFFFFF00u);
+  holder->SetClipChildren(true);
+  const QImage img = f.scene->RenderToImage();
+  EXPECT_EQ(qAlpha(At(img, 80, 15)), 0);
+  EXPECT_EQ(At(img, 50, 15), 0xFFFFFF00u);
+}
+
+TEST(Render, PictureFillsStretchOrTile) {
+  // Four 10 x 10 quarters: red, green / blue, white.
+  QImage quad(20, 20, QImage::Format_ARGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      quad.setPixel(x, y, y < 10 ? (x < 10 ? 0xFFFF0000 : 0xFF00FF00) : (x < 10 ? 0xFF0000FF : 0xFFFFFFFF));
+  SceneFixture f;
+  auto* stretched = Panel(f, f.layer, {0, 0, 80, 80}, 0);
+  stretched->Fill().SetBitmap(quad, vgWrapTileStretch);
+  auto* tiled = Panel(f, f.layer, {100, 0, 80, 80}, 0);
+  tiled->Fill().SetBitmap(quad, vgWrapTile);
+  const QImage img = f.scene->RenderToImage();
+  EXPECT_EQ(At(img, 10, 10), 0xFFFF0000u);
+  EXPECT_EQ(At(img, 70, 70), 0xFFFFFFFFu);
+  EXPECT_EQ(At(img, 70, 10), 0xFF00FF00u);
+  EXPECT_EQ(At(img, 102, 2), 0xFFFF0000u);
+  EXPECT_EQ(At(img, 125, 5), 0xFFFF0000u);  // the picture again, at its own size
+  EXPECT_EQ(At(img, 135, 15), 0xFFFFFFFFu);
+}
+
+TEST(Render, TextInkStaysInItsRectangleOnTheNearSide) {
+  SceneFixture f(300, 60);
+  auto* t = f.Add<TvxText>();
+  t->SetBounds(10, 10, 200, 40);
+  t->SetText(QStringLiteral("Zolta 播放"));
+  t->Fill().SetColor(vcWhite);
+  t->SetFontSize(20);
+  t->SetHorzTextAlign(vgTextAlignNear);
+  t->SetWordWrap(false);
+  const QImage img = f.scene->RenderToImage();
+  EXPECT_TRUE(AnyInk(img, {10, 10, 60, 40}));
+  EXPECT_FALSE(AnyInk(img, {0, 0, 300, 9}));
+  EXPECT_FALSE(AnyInk(img, {215, 0, 85, 60}));
+}
+
+TEST(Render, AGlowShowsAroundTheObjectWhileItsTriggerHolds) {
+  SceneFixture f;
+  auto* b = Panel(f, f.layer, {60, 30, 40, 40}, 0xFFFFFFFF);
+  auto* glow = f.Add<TvxGlowEffect>(b);
+  glow->SetGlowColor(0xFFF69E2D);
+  glow->SetSoftness(0.2f);
+  glow->SetTrigger("IsMouseOver=true");
+  glow->SetEnabled(false);
+  EXPECT_EQ(qAlpha(At(f.scene->RenderToImage(), 58, 50)), 0);
+  f.scene->PointerMove({80, 50});
+  EXPECT_TRUE(glow->Enabled());
+  EXPECT_GT(qAlpha(At(f.scene->RenderToImage(), 58, 50)), 0);
+  f.scene->PointerMove({5, 5});
+  EXPECT_FALSE(glow->Enabled());
+}
+
+TEST(Render, TheTurnedLayerIsDrawnInPerspectiveAndNotAtAllEdgeOn) {
+  SceneFixture f(400, 200);
+  Panel(f, f.layer, {0, 0, 400, 200}, 0xFF808080);
+  EXPECT_EQ(At(f.scene->RenderToImage(), 3, 100), 0xFF808080u);
+  f.layer->SetRotateAngleY(60);
+  QImage img = f.scene->RenderToImage();
+  EXPECT_EQ(qAlpha(At(img, 3, 100)), 0);
+  EXPECT_EQ(qAlpha(At(img, 200, 100)), 255);
+  f.layer->SetRotateAngleY(90);
+  EXPECT_FALSE(AnyInk(f.scene->RenderToImage(), {0, 0, 400, 200}));
+}
+
+TEST(Render, NothingIsPaintedWhileNothingChanges) {
+  SceneFixture f;
+  auto* r = Panel(f, f.layer, {10, 10, 50, 50}, 0xFF336699);
+  f.scene->show();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const int frames = f.scene->FrameCount();
+  EXPECT_GE(frames, 1);
+  EXPECT_FALSE(f.scene->UpdatePending());
+  t.restart();
+  while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(f.scene->FrameCount(), frames);
+  EXPECT_FALSE(f.scene->Clock().Ticking());
+  r->Fill().SetColor(0xFF000000);
+  EXPECT_TRUE(f.scene->UpdatePending());
+  t.restart();
+  while (f.scene->UpdatePending() && t.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(f.scene->FrameCount(), frames + 1);
+  // A change inside a hidden part asks for nothing.
+  r->SetVisible(false);
+  t.restart();
+  while (f.scene->UpdatePending() && t.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const int after = f.scene->FrameCount();
+  r->Fill().SetColor(0xFFFFFFFF);
+  EXPECT_FALSE(f.scene->UpdatePending());
+  EXPECT_EQ(f.scene->FrameCount(), after);
+}
