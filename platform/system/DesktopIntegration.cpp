@@ -66,21 +66,22 @@ struct Association {
   QString description;         // the program id's own default value
 };
 
-// Program id's default icon: a path, perhaps quoted, perhaps with ",index".
+// Program id's default icon: a path, perhaps quoted, perhaps with ",index"; the first
+// reading that names an existing file (paths may hold quotes and commas themselves).
 QString IconPath(const QString& value) {
-  QString v = Trim(value);
-  if (v.size() >= 2 && v.startsWith('"')) {
-    int close = v.indexOf('"', 1);
-    if (close > 0) v = v.mid(1, close - 1) + v.mid(close + 1);
+  const QString v = Trim(value);
+  QStringList candidates{v};
+  const int comma = v.lastIndexOf(',');
+  bool number = false;
+  if (comma > 0) v.mid(comma + 1).trimmed().toInt(&number);
+  if (number) candidates << Trim(v.left(comma));
+  for (int i = 0, n = int(candidates.size()); i < n; ++i) {
+    const QString c = candidates[i];
+    if (c.size() >= 2 && c.startsWith('"') && c.endsWith('"')) candidates << c.mid(1, c.size() - 2);
   }
-  if (!FileExists(ToUtf8(v))) {
-    int comma = v.lastIndexOf(',');
-    bool number = false;
-    if (comma > 0) v.mid(comma + 1).trimmed().toInt(&number);
-    if (number) v = Trim(v.left(comma));
-  }
-  if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
-  return v;
+  for (const QString& c : candidates)
+    if (FileExists(ToUtf8(c))) return c;
+  return {};
 }
 
 std::map<std::string, Association> Associations(const RegKey& classes) {

@@ -3,6 +3,7 @@
 #include "platform/system/Paths.h"
 #include "scratch_home.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -101,7 +102,58 @@ class DesktopTest : public ScratchHomeTest {
   std::string folder_, program_, icon_, data_, config_;
 };
 
+// An .ico holding several pictures (PNG-coded entries, as icon editors write them).
+QByteArray IcoOf(const std::vector<QImage>& images) {
+  auto le16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+  auto le32 = [&](QByteArray& b, int v) { le16(b, v & 0xFFFF); le16(b, (v >> 16) & 0xFFFF); };
+  std::vector<QByteArray> pngs;
+  for (const auto& img : images) {
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    pngs.push_back(png);
+  }
+  QByteArray ico;
+  le16(ico, 0);
+  le16(ico, 1);
+  le16(ico, int(images.size()));
+  int offset = 6 + 16 * int(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    ico.append(char(images[i].width() & 0xFF)).append(char(images[i].height() & 0xFF));
+    ico.append(char(0)).append(char(0));
+    le16(ico, 1);
+    le16(ico, 32);
+    le32(ico, int(pngs[i].size()));
+    le32(ico, offset);
+    offset += int(pngs[i].size());
+  }
+  for (const auto& png : pngs) ico.append(png);
+  return ico;
+}
+
 }  // namespace
+
+TEST_F(DesktopTest, IconsAreMadeUsableForTheDesktop) {
+  QImage small(16, 16, QImage::Format_ARGB32), large(64, 64, QImage::Format_ARGB32);
+  small.fill(Qt::blue);
+  large.fill(Qt::green);
+  const std::string multi = folder_ + "/icons/multi.ico";
+  WriteWholeFile(multi, IcoOf({small, large, small}).toStdString());
+  Register(".mp3", "Zolta_MP3", multi);
+  QImage png(Q(data_ + "/icons/Zolta/Zolta_MP3.png"), "PNG");
+  ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.size(), QSize(64, 64)) << "the largest picture";
+  EXPECT_EQ(QColor(png.pixel(1, 1)), QColor(Qt::green));
+
+  const std::string ready = folder_ + "/icons/flac.png";
+  ASSERT_TRUE(large.save(Q(ready), "PNG"));
+  Register(".flac", "Zolta_FLAC", "\"" + ready + "\",0");
+  EXPECT_NE(ReadWholeFile(data_ + "/applications/Zolta_FLAC.desktop").find("\nIcon=" + ready + "\n"),
+            std::string::npos)
+      << "a PNG is named as it is";
+  EXPECT_FALSE(FileExists(data_ + "/icons/Zolta/Zolta_FLAC.png"));
+}
 
 TEST_F(DesktopTest, FileTypeRegistrationBecomesTheDesktopsAssociation) {
   WriteWholeFile(config_ + "/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop\n");
