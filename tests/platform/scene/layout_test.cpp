@@ -1,5 +1,6 @@
 // Layout by Align and Padding, with a play-list row of eleven objects as the fixture: each
 // part must land where the row's alignments put it.
+#include "RowFixture.h"
 #include "SceneFixture.h"
 
 #include "platform/scene/TvxButton.h"
@@ -12,67 +13,6 @@
 
 namespace {
 
-struct Row {
-  TvxLayout* item;
-  TvxVisualObject* parts[12] = {};
-};
-
-// The row as the list builds it: created without owner, each part parented at once.
-Row BuildRow(TvxObject* list, float width) {
-  Row r;
-  r.item = new TvxLayout;
-  r.item->SetParent(list);
-  r.item->SetSize(width, 50);
-  r.item->SetPadding(0, 5, 0, 0);
-  r.parts[0] = r.item;
-  auto make = [&](int no, TvxVisualObject* o, int in) {
-    o->SetParent(r.parts[in]);
-    r.parts[no] = o;
-    return o;
-  };
-  make(1, new TvxLayout, 0)->SetAlign(vaClient);
-  auto* back = static_cast<TvxRectangle*>(make(2, new TvxRectangle, 1));
-  back->SetBindingName("backcolor");
-  back->SetAlign(vaClient);
-  back->Fill().SetColor(0);
-  back->Stroke().SetColor(0);
-  back->SetHitTest(false);
-  auto* l3 = make(3, new TvxLayout, 2);
-  l3->SetPadding(5, 0, 3, 0);
-  l3->SetAlign(vaLeft);
-  l3->SetWidth(25);
-  auto* img = make(4, new TvxImage, 3);
-  img->SetBindingName("playState");
-  img->SetAlign(vaClient);
-  make(5, new TvxLayout, 2)->SetAlign(vaClient);
-  auto* l6 = make(6, new TvxLayout, 5);
-  l6->SetAlign(vaLeft);
-  l6->SetWidth(356);
-  auto* caption = static_cast<TvxText*>(make(7, new TvxText, 6));
-  caption->SetBindingName("caption");
-  caption->SetVisible(false);
-  caption->SetHitTest(false);
-  caption->SetText("title - singer");
-  auto* title = static_cast<TvxText*>(make(8, new TvxText, 6));
-  title->SetBindingName("title");
-  title->SetAlign(vaTop);
-  title->SetHeight(30);
-  title->SetFontSize(15);
-  title->SetFontStyle(vgFontBold);
-  auto* songer = static_cast<TvxText*>(make(9, new TvxText, 6));
-  songer->SetBindingName("songer");
-  songer->SetAlign(vaClient);
-  auto* lou = make(10, new TvxLayout, 5);
-  lou->SetBindingName("loubtn");
-  lou->SetVisible(false);
-  lou->SetAlign(vaClient);
-  lou->SetWidth(30);
-  auto* btn = make(11, new TvxBitmapButton, 10);
-  btn->SetSize(20, 20);
-  btn->SetAlign(vaRight);
-  return r;
-}
-
 QRectF Place(TvxVisualObject* o) {
   return QRectF(o->Position().X, o->Position().Y, o->Width(), o->Height());
 }
@@ -83,7 +23,7 @@ TEST(Layout, ARowOfElevenPartsGetsItsPlaces) {
   SceneFixture f(520, 300);
   auto* list = f.Add<TvxLayout>();
   list->SetSize(500, 300);
-  Row r = BuildRow(list, 500);
+  PlayListRow<TvxLayout> r = BuildPlayListRow<TvxLayout>(list, 500, "title", "singer");
   f.scene->UpdateScene();
 
   struct Case {
