@@ -1,0 +1,94 @@
+// Progress bar and track bar: the indicator follows the value, the upright track bar runs
+// from Min at the top, and tracking fires the change event while the thumb is dragged.
+#include "SceneFixture.h"
+
+#include "platform/scene/controls/TvxProgressBar.h"
+#include "platform/scene/controls/TvxTrackBar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressBar, IndicatorFollowsTheValueEitherWay) {
+  SceneFixture f(200, 100);
+  auto* bar = f.Add<TvxProgressBar>();
+  bar->SetBounds(10, 10, 178, 14);
+  bar->SetMax(200000);
+  bar->SetValue(50000);
+  f.scene->RenderToImage();
+  auto* ind = bar->FindStyleResource<TvxVisualObject>("hindicator");
+  ASSERT_NE(ind, nullptr);
+  EXPECT_FLOAT_EQ(ind->Width(), 178 * 0.25f);
+  bar->SetValue(300000);  // beyond Max: full
+  EXPECT_FLOAT_EQ(ind->Width(), 178);
+  bar->SetMax(0);  // an empty range shows nothing
+  EXPECT_FLOAT_EQ(bar->Fraction(), 0);
+  EXPECT_FALSE(ind->Visible());
+
+  auto* up = f.Add<TvxProgressBar>();
+  up->SetBounds(190, 0, 10, 100);
+  up->SetOrientation(vgVertical);
+  up->SetValue(30);
+  f.scene->RenderToImage();
+  auto* vind = up->FindStyleResource<TvxVisualObject>("vindicator");
+  ASSERT_NE(vind, nullptr);
+  EXPECT_FLOAT_EQ(vind->Height(), 30);
+  EXPECT_FLOAT_EQ(vind->Position().Y, 70);  // rises from the bottom
+}
+
+struct TrackFixture : SceneFixture {
+  TrackFixture() : SceneFixture(100, 100) {
+    bar = Add<TvxTrackBar>();
+    bar->SetBounds(6, 3, 10, 71.5f);
+    bar->SetOrientation(vgVertical);
+    bar->SetMax(100);
+    bar->SetValue(100);
+    bar->OnChange = [this](TvxObject*) { values.push_back(bar->Value()); };
+    scene->RenderToImage();
+  }
+  QPointF ThumbCentre() const { return bar->LocalToAbsolute(bar->ThumbRect().center()); }
+  TvxTrackBar* bar;
+  std::vector<float> values;
+};
+
+TEST(TrackBar, UprightThumbDragFiresChangesWhileTracking) {
+  TrackFixture f;
+  ASSERT_TRUE(f.bar->Tracking());
+  // Value 100 (Max) puts the thumb at the bottom.
+  EXPECT_NEAR(f.bar->ThumbRect().bottom(), 71.5, 1e-4);
+  QPointF p = f.ThumbCentre();
+  EXPECT_EQ(f.scene->ObjectAtPoint(p), f.bar->Thumb());
+  f.scene->PointerDown(p);
+  f.scene->PointerMove(p - QPointF(0, 20));
+  f.scene->PointerMove(p - QPointF(0, 40));
+  ASSERT_EQ(f.values.size(), 2u);
+  EXPECT_NEAR(f.values[0], 100 - 100 * 20 / 61.5, 1e-3);
+  EXPECT_NEAR(f.values[1], 100 - 100 * 40 / 61.5, 1e-3);
+  f.scene->PointerMove(p - QPointF(0, 500));  // far above: Min
+  f.scene->PointerUp(p - QPointF(0, 500));
+  EXPECT_FLOAT_EQ(f.bar->Value(), 0);
+  EXPECT_NEAR(f.bar->ThumbRect().top(), 0, 1e-4);
+}
+
+TEST(TrackBar, WithoutTrackingOneChangeAtTheRelease) {
+  TrackFixture f;
+  f.bar->SetTracking(false);
+  QPointF p = f.ThumbCentre();
+  f.scene->PointerDown(p);
+  f.scene->PointerMove(p - QPointF(0, 30));
+  EXPECT_TRUE(f.values.empty());
+  EXPECT_FLOAT_EQ(f.bar->Value(), 100);
+  f.scene->PointerUp(p - QPointF(0, 30));
+  ASSERT_EQ(f.values.size(), 1u);
+  EXPECT_NEAR(f.bar->Value(), 100 - 100 * 30 / 61.5, 1e-3);
+}
+
+TEST(TrackBar, PressOnTheTrackBringsTheThumbThere) {
+  TrackFixture f;
+  // The middle of the track: the thumb's middle comes under the pointer.
+  f.scene->Click(f.bar->LocalToAbsolute(QPointF(5, 35.75)));
+  EXPECT_NEAR(f.bar->Value(), 50, 1e-3);
+  EXPECT_NEAR(f.bar->ThumbRect().center().y(), 35.75, 1e-3);
+}
+
+}  // namespace
