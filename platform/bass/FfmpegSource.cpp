@@ -2,6 +2,7 @@
 
 #include "platform/bass/bass.h"
 
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -35,6 +36,7 @@ FfmpegSource::~FfmpegSource() { close(); }
 
 void FfmpegSource::close() {
   if (fmt_) avformat_close_input(&fmt_);
+  if (ownIo_) avio_closep(&ownIo_);
   if (io_) {
     av_freep(&io_->buffer);
     avio_context_free(&io_);
@@ -55,11 +57,29 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   if (!fmt_) return BASS_ERROR_MEM;
   fmt_->interrupt_callback.callback = &FfmpegSource::interruptCb;
   fmt_->interrupt_callback.opaque = this;
-  if (io_) {
-    fmt_->pb = io_;
-    fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (!io_) {
+    int e = avio_open2(&ownIo_, url.c_str(), AVIO_FLAG_READ, &fmt_->interrupt_callback, nullptr);
+    if (e < 0) return mapOpenError(e);
   }
-  int r = avformat_open_input(&fmt_, io_ ? nullptr : url.c_str(), nullptr, options);
+  AVIOContext* pb = io_ ? io_ : ownIo_;
+  fmt_->pb = pb;
+  fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // The format is found on up to 1 MiB of a file (tags with pictures come first); the
+  // streams are then looked at on 64 KiB only: probing further reads and decodes seconds of
+  // audio, which would make opening a thousand files for their tags slow.
+  // A caller's probesize (network streams) bounds the format search too.
+  const AVDictionaryEntry* given = options ? av_dict_get(*options, "probesize", nullptr, 0) : nullptr;
+  unsigned maxProbe = given ? unsigned(std::strtoul(given->value, nullptr, 10)) : 0;
+  const AVInputFormat* ifmt = nullptr;
+  int r = av_probe_input_buffer2(pb, &ifmt, url.c_str(), nullptr, 0, maxProbe);
+  if (r < 0 || !ifmt) return r == AVERROR(ETIMEDOUT) ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEFORM;
+  AVDictionary* local = nullptr;
+  if (!options) options = &local;
+  if (!av_dict_get(*options, "probesize", nullptr, 0)) av_dict_set(options, "probesize", "65536", 0);
+  if (!av_dict_get(*options, "analyzeduration", nullptr, 0))
+    av_dict_set(options, "analyzeduration", "500000", 0);
+  r = avformat_open_input(&fmt_, url.c_str(), ifmt, options);
+  av_dict_free(&local);
   if (r < 0) {
     fmt_ = nullptr;  // freed by avformat_open_input
     return mapOpenError(r);

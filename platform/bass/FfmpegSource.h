@@ -53,7 +53,8 @@ class FfmpegSource : public Source {
 
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
-  AVIOContext* io_ = nullptr;
+  AVIOContext* io_ = nullptr;     // given by the caller, owned
+  AVIOContext* ownIo_ = nullptr;  // opened here for url
   SwrContext* swr_ = nullptr;
   AVPacket* pkt_ = nullptr;
   AVFrame* frame_ = nullptr;
