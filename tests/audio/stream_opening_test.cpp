@@ -24,6 +24,9 @@ TEST_F(StreamOpeningTest, MissingFileFailsWithTheLibrarysCodeAndRefusesASecondPl
   const QString other = Tone("other.wav", 5);
   const int code = LibraryCodeFor(missing);
   EXPECT_NE(code, 0);
+  // The code comes from the opening thread, not from this thread's latest call.
+  BASS_GetVolume();
+  ASSERT_EQ(BASS_ErrorGetCode(), BASS_OK);
 
   engine_->Play(missing);
   EXPECT_EQ(engine_->CurSong(), missing);
