@@ -238,9 +238,10 @@ void Library::mixInto(int16_t* out, int frames) {
   // What drained in an earlier callback has gone to the device by now.
   for (auto it = draining_.begin(); it != draining_.end();) {
     if (it->second < callbacks_) {
-      it->first->markEnded();
-      queueEnd(it->first);
-      playing_.erase(std::remove(playing_.begin(), playing_.end(), it->first), playing_.end());
+      if (it->first->markEnded()) {
+        queueEnd(it->first);
+        playing_.erase(std::remove(playing_.begin(), playing_.end(), it->first), playing_.end());
+      }
       it = draining_.erase(it);
     } else {
       ++it;

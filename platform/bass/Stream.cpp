@@ -47,10 +47,13 @@ void Stream::shutdown() {
 void Stream::startThread() {
   if (threadStarted_ || decodeOnly()) return;
   threadStarted_ = true;
-  thread_ = std::thread([this] { decodeLoop(); });
+  // The thread keeps the stream alive: a download callback may free it from there.
+  auto self = shared_from_this();
+  thread_ = std::thread([self] { self->decodeLoop(); });
 }
 
 void Stream::decodeLoop() {
+  decoderId_ = std::this_thread::get_id();
   std::vector<int16_t> chunk(size_t(kChunkFrames) * chans_);
   for (;;) {
     uint64_t gen;
@@ -135,12 +138,12 @@ bool Stream::playing() {
   return state_ == Playing;
 }
 
-void Stream::markEnded() {
+bool Stream::markEnded() {
   std::lock_guard<std::mutex> lk(m_);
-  if (state_ == Playing && drained_) {
-    state_ = Stopped;
-    ended_ = true;
-  }
+  if (state_ != Playing || !drained_) return false;
+  state_ = Stopped;
+  ended_ = true;
+  return true;
 }
 
 int64_t Stream::lengthBytes() const {
@@ -159,6 +162,8 @@ int Stream::setPosition(QWORD bytes) {
   if (len >= 0 && frame > len) return BASS_ERROR_POSITION;
   // A network read may wait for the server: seeking then gives up instead of waiting too.
   std::unique_lock<std::timed_mutex> dl(decM_, std::defer_lock);
+  if (std::this_thread::get_id() == decoderId_.load())
+    return BASS_ERROR_NOTAVAIL;  // from a download callback, in the middle of a read
   if (!net_)
     dl.lock();
   else if (!dl.try_lock_for(std::chrono::milliseconds(300)))

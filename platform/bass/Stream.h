@@ -32,7 +32,7 @@ struct SyncEntry {
   void* user;
 };
 
-class Stream {
+class Stream : public std::enable_shared_from_this<Stream> {
  public:
   Stream(DWORD handle, std::unique_ptr<Source> src, DWORD flags, bool net, std::string path);
   ~Stream();
@@ -81,8 +81,9 @@ class Stream {
   // Device side. Adds up to frames stereo frames at devRate into acc; true once, when
   // the stream has given its last sample.
   bool mix(float* acc, int frames, int devRate);
-  // The device has played the last sample.
-  void markEnded();
+  // The device has played the last sample: true when the stream ends with it (it was not
+  // restarted or moved meanwhile).
+  bool markEnded();
   bool playing();
 
  private:
@@ -106,6 +107,7 @@ class Stream {
   std::mutex m_;     // everything below
   std::condition_variable cv_;
   std::thread thread_;
+  std::atomic<std::thread::id> decoderId_{};
   bool threadStarted_ = false;
   bool abort_ = false;
   uint64_t gen_ = 0;  // bumped by each seek

@@ -118,6 +118,23 @@ TEST_F(UrlTest, PlayListsPlayTheirFirstEntryWhenEnabled) {
   EXPECT_EQ(BASS_StreamCreateURL(Url("/list.pls").c_str(), 0, 0, nullptr, nullptr), 0u);
 }
 
+TEST_F(UrlTest, StreamFreedFromItsOwnDownloadCallback) {
+  struct Ctx { std::atomic<HSTREAM> h{0}; std::atomic<int> calls{0}; std::atomic<BOOL> freed{0}; } ctx;
+  DOWNLOADPROC proc = [](const void*, DWORD, void* u) {
+    auto* c = static_cast<Ctx*>(u);
+    if (c->calls++ == 0) c->freed = BASS_StreamFree(c->h);
+  };
+  HSTREAM h = BASS_StreamCreateURL(Url("/t.mp3").c_str(), 0, 0, proc, &ctx);
+  ASSERT_NE(h, 0u);
+  ctx.h = h;
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  ASSERT_TRUE(WaitFor([&] { return ctx.calls > 0; }, 3000));
+  Sleep(100);
+  EXPECT_TRUE(ctx.freed);
+  EXPECT_EQ(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
 TEST_F(UrlTest, BadAddressesFailWithCodes) {
   struct Case { std::string url; int code; };
   const Case cases[] = {
