@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +71,38 @@ std::vector<char*> ArgvOf(std::vector<std::string>& strings) {
   ssize_t ignored = write(errFd, &err, sizeof err);
   (void)ignored;
   _exit(127);
+}
+
+// Waits for the child pid to end, at most timeoutMs; reaps it into *status.
+bool WaitForChild(pid_t pid, int timeoutMs, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto left = [&] {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  deadline - std::chrono::steady_clock::now()).count();
+    return int(ms < 0 ? 0 : ms);
+  };
+  // A pidfd wakes exactly when the child ends; without one, poll its state.
+  int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) {
+      if (pidfd >= 0) close(pidfd);
+      return false;
+    }
+    if (left() == 0) {
+      if (pidfd >= 0) close(pidfd);
+      return false;
+    }
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      poll(&p, 1, left());
+    } else {
+      usleep(2000);
+    }
+  }
+  if (pidfd >= 0) close(pidfd);
+  return true;
 }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
@@ -150,17 +185,11 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   } while (n < 0 && errno == EINTR);
   close(pipeFds[0]);
   int status = 0;
-  const int step = 5;
-  for (int waited = 0;; waited += step) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0 && errno != EINTR) return -1;
-    if (waited >= timeoutMs) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
+  if (!WaitForChild(pid, timeoutMs, &status)) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    usleep(step * 1000);
+    return -1;
   }
   if (n != 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
