@@ -73,6 +73,7 @@ int Library::init(int device, DWORD freq) {
   if (inited_) return BASS_ERROR_ALREADY;
   if (device < -1 || device > 1) return BASS_ERROR_DEVICE;
   av_log_set_level(AV_LOG_FATAL);  // broken files are reported by error codes
+  masterVolume = 1.0f;
   devRate_ = freq ? int(freq) : 44100;
   dev_ = 0;
   if (device != 0) {

@@ -1,6 +1,7 @@
 #include "platform/bass/Stream.h"
 
 #include <algorithm>
+#include <chrono>
 
 extern "C" {
 #include <libswresample/swresample.h>
@@ -80,6 +81,7 @@ void Stream::decodeLoop() {
       }
       ring_.insert(ring_.end(), chunk.begin(), chunk.begin() + size_t(n) * chans_);
     }
+    cv_.notify_all();
   }
 }
 
@@ -95,13 +97,17 @@ int Stream::play(bool restart) {
     int r = setPosition(0);
     if (r != BASS_OK && restart) return r;
   }
-  std::lock_guard<std::mutex> lk(m_);
+  std::unique_lock<std::mutex> lk(m_);
+  startThread();
+  cv_.notify_all();
+  // A file starts with a quarter second decoded, so its first sample plays at once.
+  if (!net_)
+    cv_.wait_for(lk, std::chrono::milliseconds(500),
+                 [&] { return abort_ || eof_ || bufferedFrames() >= rate_ / 4; });
   if (state_ != Playing) prebuffered_ = false;
   state_ = Playing;
   ended_ = false;
   drained_ = false;
-  startThread();
-  cv_.notify_all();
   return BASS_OK;
 }
 

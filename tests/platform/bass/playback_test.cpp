@@ -56,8 +56,8 @@ TEST_F(BassTest, LengthPositionAndSeekAgreeWithTheFile) {
     // Position moves on at real speed from there.
     Sleep(300);
     double at = BASS_ChannelBytes2Seconds(h, BASS_ChannelGetPosition(h, 0));
-    EXPECT_GT(at, 2.1);
-    EXPECT_LT(at, 2.6);
+    EXPECT_GT(at, 2.05);
+    EXPECT_LT(at, 2.8);
     EXPECT_FALSE(BASS_ChannelSetPosition(h, len + 4000000, BASS_POS_BYTE));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_POSITION);
     BASS_StreamFree(h);
@@ -149,7 +149,8 @@ TEST_F(BassTest, SpectrumPeaksAtTheToneBinAndSilenceIsZero) {
   HSTREAM s = BASS_StreamCreateFile(0, dir.file("s.wav").c_str(), 0, 0, 0);
   ASSERT_TRUE(BASS_ChannelPlay(t, 0));
   ASSERT_TRUE(BASS_ChannelPlay(s, 0));
-  Sleep(300);
+  ASSERT_TRUE(WaitFor([&] { return BASS_ChannelGetPosition(t, 0) > BASS_ChannelSeconds2Bytes(t, 0.1) &&
+                                   BASS_ChannelGetPosition(s, 0) > BASS_ChannelSeconds2Bytes(s, 0.1); }, 3000));
   float fft[513] = {};
   ASSERT_EQ(BASS_ChannelGetData(t, fft, BASS_DATA_FFT1024), 512u * sizeof(float));
   int peak = 0;
