@@ -102,7 +102,7 @@ TvxVisualObject* TdxScene::ObjectAtPoint(const QPointF& scenePt, QPointF* local)
       if (!ok || !QRectF(0, 0, layer->Width(), layer->Height()).contains(sp)) return nullptr;
       const auto& kids = layer->ChildList();
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        auto* c = dynamic_cast<TvxVisualObject*>(*it);
+        auto* c = AsVisual(*it);
         if (!c || !c->Visible()) continue;
         if (TvxVisualObject* h = c->ObjectAtPoint(c->LocalToParent().inverted().map(sp))) return h;
       }

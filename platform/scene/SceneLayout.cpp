@@ -14,7 +14,7 @@ void vgAlignChildren(const std::vector<TvxObject*>& children, const QRectF& area
   auto w0 = [](qreal v) { return float(std::max<qreal>(0, v)); };
   for (TvxAlign kind : kOrder) {
     for (TvxObject* o : children) {
-      auto* c = dynamic_cast<TvxVisualObject*>(o);
+      auto* c = AsVisual(o);
       if (!c || !c->Visible() || c->Align() != kind) continue;
       const float w = c->Width(), h = c->Height();
       switch (kind) {

@@ -76,7 +76,7 @@ class SceneRenderer {
     p.fillRect(dirty, Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (TvxObject* c : layer->ChildList())
-      if (auto* v = dynamic_cast<TvxVisualObject*>(c)) TvxVisualObject::PaintChild(p, v, dirty);
+      if (auto* v = AsVisual(c)) TvxVisualObject::PaintChild(p, v, dirty);
     layer->FCacheValid = true;
   }
 
@@ -124,11 +124,12 @@ void TvxVisualObject::PaintChild(QPainter& Canvas, TvxVisualObject* c, const QRe
 
 void TvxVisualObject::PaintChildren(QPainter& Canvas, const QRectF& AVisible) {
   for (TvxObject* c : ChildList())
-    if (auto* v = dynamic_cast<TvxVisualObject*>(c)) PaintChild(Canvas, v, AVisible);
+    if (auto* v = AsVisual(c)) PaintChild(Canvas, v, AVisible);
 }
 
 void TdxScene::PaintScene(QPainter& p, const QRectF& dirty) {
   UpdateScene();
+  FAllDirty = false;  // from here on changes are noted one by one
   p.save();
   p.setClipRect(dirty);
   p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -17,7 +17,10 @@ float Wrap360(float a) {
 }
 }  // namespace
 
-TdxGUIObjectLayer::TdxGUIObjectLayer() { FWidth = 100, FHeight = 100, FDepth = 1; }
+TdxGUIObjectLayer::TdxGUIObjectLayer() {
+  FKind |= kKindLayer;
+  FWidth = 100, FHeight = 100, FDepth = 1;
+}
 
 void TdxGUIObjectLayer::SetRotateAngle(float x, float y, float z) {
   TdxVisualObject::SetRotateAngle(Wrap360(x), Wrap360(y), Wrap360(z));

@@ -14,6 +14,7 @@ class TvxVisualObject;
 class TdxGUIObjectLayer : public TdxVisualObject {
  public:
   TdxGUIObjectLayer();
+  ~TdxGUIObjectLayer() override { FKind = 0; }
 
   void SetRotateAngle(float x, float y, float z) override;
   void SetSize(float w, float h, float d) override;
@@ -54,3 +55,11 @@ class TdxGUIObjectLayer : public TdxVisualObject {
   friend class SceneRenderer;
   friend class TdxScene;
 };
+
+// The object as a GUI layer, or nullptr (a flag test, no RTTI).
+inline TdxGUIObjectLayer* AsLayer(TvxObject* o) {
+  return o && o->IsGUILayer() ? static_cast<TdxGUIObjectLayer*>(o) : nullptr;
+}
+inline const TdxGUIObjectLayer* AsLayer(const TvxObject* o) {
+  return o && o->IsGUILayer() ? static_cast<const TdxGUIObjectLayer*>(o) : nullptr;
+}

@@ -137,7 +137,7 @@ bool TdxScene::InModal(TvxVisualObject* o) const {
 
 void TdxScene::ObjectChanged(TvxObject* o) {
   if (!FRunning.empty()) FClock.SetWanted(true);
-  if (!o) {
+  if (!o || FAllDirty) {
     ScheduleUpdate();
     return;
   }
@@ -145,31 +145,42 @@ void TdxScene::ObjectChanged(TvxObject* o) {
   TvxVisualObject* visual = nullptr;
   for (TvxObject* p = o; p; p = p->Parent()) {
     if (!p->Visible()) return;  // nothing of it shows
-    if (auto* l = dynamic_cast<TdxGUIObjectLayer*>(p)) {
+    if (auto* l = AsLayer(p)) {
       layer = l;
       break;
     }
-    if (!visual) visual = dynamic_cast<TvxVisualObject*>(p);
+    if (!visual) visual = AsVisual(p);
   }
-  if (layer && layer != o) {
+  if (layer && layer != o && layer->FCacheValid) {
     // A leaf, or an object that clips, paints within its own rectangle (and the room of its
     // effects); anything else may paint anywhere.
     bool small = visual != nullptr && (visual->ClipChildren() || visual->ChildrenCount() == 0);
     if (small)
       layer->AddDirty(visual->MapRectTo(nullptr).adjusted(-16, -16, 16, 16));
     else
-      layer->InvalidateSurface();
+      InvalidateAllSurfaces();
   }
   ScheduleUpdate();
 }
 
-void TdxScene::SurfaceChanged(TvxObject* o) {
-  for (TvxObject* p = o; p; p = p->Parent())
-    if (auto* l = dynamic_cast<TdxGUIObjectLayer*>(p)) {
-      l->InvalidateSurface();
-      break;
-    }
+void TdxScene::SurfaceChanged(TvxObject*) {
+  InvalidateAllSurfaces();
   ScheduleUpdate();
+}
+
+void TdxScene::InvalidateAllSurfaces() {
+  FAllDirty = true;
+  std::vector<TvxObject*> stack{FRoot};
+  while (!stack.empty()) {
+    TvxObject* o = stack.back();
+    stack.pop_back();
+    if (auto* l = AsLayer(o)) {
+      l->InvalidateSurface();
+      continue;
+    }
+    if (o->IsVisual2D()) continue;
+    for (TvxObject* c : o->ChildList()) stack.push_back(c);
+  }
 }
 
 void TdxScene::ScheduleUpdate() {
@@ -188,9 +199,10 @@ void TdxScene::SubtreeAttached(TvxObject* o) {
   while (!stack.empty()) {
     TvxObject* c = stack.back();
     stack.pop_back();
-    if (auto* v = dynamic_cast<TvxVisualObject*>(c)) {
+    if (auto* v = AsVisual(c)) {
       if (v->FNeedsRealign) FPendingRealign.emplace_back(v);
-    } else if (auto* a = dynamic_cast<TvxAnimation*>(c)) {
+    } else if (c->IsAnimation()) {
+      auto* a = static_cast<TvxAnimation*>(c);
       if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
     }
     for (TvxObject* k : c->ChildList()) stack.push_back(k);

@@ -141,6 +141,9 @@ class TdxScene : public QWidget {
   QPointF FLastPt, FPressPt;
   TMouseButton FPressButton = mbLeft;
   bool FDragPending = false, FDragStarted = false, FUpdatePending = false;
+  // Every surface is painted whole next time: single changes need no bookkeeping.
+  bool FAllDirty = true;
+  void InvalidateAllSurfaces();
   QPoint FDragWindowStart, FDragGlobalStart;
   int FFrames = 0;
   std::function<void(TvxVisualObject*, const QPoint&)> FHintHook;

@@ -7,9 +7,10 @@
 #include <QStringList>
 #include <cmath>
 
-TvxAnimation::TvxAnimation() = default;
+TvxAnimation::TvxAnimation() { FKind |= kKindAnimation; }
 
 TvxAnimation::~TvxAnimation() {
+  FKind = 0;
   if (FRunning && FScene) FScene->AnimationEnded(this);
 }
 

@@ -15,9 +15,11 @@ TvxObject::TvxObject() : FAlive(std::make_shared<char>(0)) {}
 
 TvxObject::~TvxObject() {
   FDestroying = true;
-  // Children first, last to first, so each leaves a list that is still consistent.
+  // Children first, last to first; nobody needs to hear of them leaving.
   while (!FChildren.empty()) {
     TvxObject* c = FChildren.back();
+    FChildren.pop_back();
+    c->FParent = nullptr;
     delete c;
   }
   DetachFromParent();
@@ -108,7 +110,7 @@ TdxScene* TvxObject::Scene() const {
 
 TvxVisualObject* TvxObject::StyleOwner() const {
   for (const TvxObject* o = this; o; o = o->FParent) {
-    if (auto* v = dynamic_cast<const TvxVisualObject*>(o))
+    if (auto* v = AsVisual(o))
       if (v->FStyleOwner) return v->FStyleOwner;
   }
   return nullptr;

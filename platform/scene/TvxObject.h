@@ -118,10 +118,19 @@ class TvxObject {
   // Asks the scene to repaint what this object shows.
   virtual void Changed();
 
+  // Kind tests without RTTI, for the paths that run for every object.
+  bool IsVisual2D() const { return FKind & kKindVisual; }
+  bool IsGUILayer() const { return FKind & kKindLayer; }
+  bool IsAnimation() const { return FKind & kKindAnimation; }
+
   // A token that expires when the object is freed (see TvxWeak).
   std::weak_ptr<char> AliveToken() const { return FAlive; }
 
  protected:
+  enum : uint8_t { kKindVisual = 1, kKindLayer = 2, kKindAnimation = 4 };
+  // Set by the constructors of those kinds, cleared when their destructors begin.
+  uint8_t FKind = 0;
+
   // Called after a child was added or removed, and after this object's parent changed.
   virtual void ChildrenChanged() {}
   virtual void ParentChanged() {}

@@ -10,9 +10,10 @@
 
 #include <algorithm>
 
-TvxVisualObject::TvxVisualObject() = default;
+TvxVisualObject::TvxVisualObject() { FKind |= kKindVisual; }
 
 TvxVisualObject::~TvxVisualObject() {
+  FKind = 0;
   if (TdxScene* s = Scene()) s->ObjectRemoved(this);
   FreeStyleTree();
 }
@@ -31,9 +32,9 @@ void TvxVisualObject::SetSize(float w, float h) {
   Changed();
   FWidth = w;
   FHeight = h;
-  NeedRealign();
+  if (FStyleRoot || ChildrenCount() > 0) NeedRealign();
   if (FAlign != vaNone)
-    if (auto* p = dynamic_cast<TvxVisualObject*>(Parent())) p->NeedRealign();
+    if (auto* p = AsVisual(Parent())) p->NeedRealign();
   Resized();
   Changed();
 }
@@ -53,8 +54,8 @@ void TvxVisualObject::SetRotateAngle(float a) {
 void TvxVisualObject::SetAlign(TvxAlign a) {
   if (FAlign == a) return;
   FAlign = a;
-  if (auto* p = dynamic_cast<TvxVisualObject*>(Parent())) p->NeedRealign();
-  else if (auto* l = dynamic_cast<TdxGUIObjectLayer*>(Parent())) l->Realign();
+  if (auto* p = AsVisual(Parent())) p->NeedRealign();
+  else if (auto* l = AsLayer(Parent())) l->Realign();
 }
 
 void TvxVisualObject::SetPadding(const TvxBounds& p) {
@@ -103,7 +104,7 @@ void TvxVisualObject::SetVisible(bool v) {
 float TvxVisualObject::AbsoluteOpacity() const {
   float o = FOpacity;
   for (TvxObject* p = Parent(); p; p = p->Parent()) {
-    if (auto* v = dynamic_cast<TvxVisualObject*>(p)) o *= v->FOpacity;
+    if (auto* v = AsVisual(p)) o *= v->FOpacity;
     else if (auto* d = dynamic_cast<TdxVisualObject*>(p)) o *= d->Opacity();
   }
   return o;
@@ -111,7 +112,7 @@ float TvxVisualObject::AbsoluteOpacity() const {
 
 bool TvxVisualObject::AbsoluteEnabled() const {
   for (const TvxObject* p = this; p; p = p->Parent())
-    if (auto* v = dynamic_cast<const TvxVisualObject*>(p))
+    if (auto* v = AsVisual(p))
       if (!v->FEnabled) return false;
   return true;
 }
@@ -134,7 +135,7 @@ QTransform TvxVisualObject::LocalToParent() const {
 QTransform TvxVisualObject::LocalToAbsolute() const {
   QTransform t = LocalToParent();
   for (TvxObject* p = Parent(); p; p = p->Parent()) {
-    auto* v = dynamic_cast<TvxVisualObject*>(p);
+    auto* v = AsVisual(p);
     if (!v) break;
     t = t * v->LocalToParent();
   }
@@ -157,7 +158,7 @@ TvxVisualObject* TvxVisualObject::ObjectAtPoint(const QPointF& local) {
   if (FClipChildren && !inside) return nullptr;
   const auto& kids = ChildList();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    auto* c = dynamic_cast<TvxVisualObject*>(*it);
+    auto* c = AsVisual(*it);
     if (!c || !c->Visible()) continue;
     bool ok = true;
     QTransform inv = c->LocalToParent().inverted(&ok);
@@ -196,13 +197,14 @@ void TvxVisualObject::SetResource(const QString& name) {
 namespace {
 TvxResources* LayerStyle(const TvxObject* o) {
   for (const TvxObject* p = o; p; p = p->Parent())
-    if (auto* l = dynamic_cast<const TdxGUIObjectLayer*>(p)) return l->Style();
+    if (auto* l = AsLayer(p)) return l->Style();
   return nullptr;
 }
 
 void StartEnabledAnimations(TvxObject* o) {
   for (TvxObject* c : o->ChildList()) {
-    if (auto* a = dynamic_cast<TvxAnimation*>(c)) {
+    if (c->IsAnimation()) {
+      auto* a = static_cast<TvxAnimation*>(c);
       if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
     } else {
       StartEnabledAnimations(c);

@@ -26,6 +26,11 @@
 class QPainter;
 class TvxResources;
 
+class TvxVisualObject;
+// The object as a 2-D visual object, or nullptr (a flag test, no RTTI).
+inline TvxVisualObject* AsVisual(TvxObject* o);
+inline const TvxVisualObject* AsVisual(const TvxObject* o);
+
 struct TvxPoint {
   float X = 0, Y = 0;
 };
@@ -198,3 +203,10 @@ class TvxVisualObject : public TvxObject {
   friend class SceneRenderer;
   friend class SceneInput;
 };
+
+inline TvxVisualObject* AsVisual(TvxObject* o) {
+  return o && o->IsVisual2D() ? static_cast<TvxVisualObject*>(o) : nullptr;
+}
+inline const TvxVisualObject* AsVisual(const TvxObject* o) {
+  return o && o->IsVisual2D() ? static_cast<const TvxVisualObject*>(o) : nullptr;
+}
