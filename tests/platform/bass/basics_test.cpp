@@ -159,3 +159,48 @@ TEST_F(BassTest, BuiltInFormatsOpenOthersNeedAPlugin) {
     }
   }
 }
+
+namespace {
+
+// A one-pattern ProTracker module: a looped square wave on channel 1, 64 rows at speed 6
+// and 125 BPM, 7.68 seconds.
+std::string TinyMod() {
+  std::string m(20, '\0');
+  m.replace(0, 4, "tone");
+  for (int i = 0; i < 31; ++i) {
+    std::string h(30, '\0');
+    if (i == 0) {
+      h[22] = 0; h[23] = 16;  // 32 bytes
+      h[25] = 64;             // volume
+      h[26] = 0; h[27] = 0;   // loop from 0
+      h[28] = 0; h[29] = 16;  // over 32 bytes
+    } else {
+      h[29] = 1;
+    }
+    m += h;
+  }
+  m += char(1);
+  m += char(127);
+  m += std::string(128, '\0');
+  m += "M.K.";
+  std::string pattern(64 * 4 * 4, '\0');
+  const int period = 428;
+  pattern[0] = char(((1 & 0xF0)) | ((period >> 8) & 0x0F));
+  pattern[1] = char(period & 0xFF);
+  pattern[2] = char((1 & 0x0F) << 4);
+  m += pattern;
+  for (int i = 0; i < 32; ++i) m += char(i < 16 ? 100 : -100);
+  return m;
+}
+
+}  // namespace
+
+TEST_F(BassTest, TrackerModulesAreBuiltIn) {
+  Init();
+  fixtures::WriteBytes(dir.file("tone.mod"), TinyMod());
+  HSTREAM h = BASS_StreamCreateFile(0, dir.file("tone.mod").c_str(), 0, 0, 0);
+  ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, BASS_ChannelGetLength(h, 0)), 7.68, 0.1);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  EXPECT_TRUE(WaitFor([&] { DWORD l = BASS_ChannelGetLevel(h); return l != DWORD(-1) && (l & 0xFFFF) > 1000; }, 2000));
+}
