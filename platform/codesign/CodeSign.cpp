@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -47,9 +48,13 @@ std::string OpenSslError() {
   return text.empty() ? "unknown OpenSSL error" : text;
 }
 
+// Files whose parts a memory BIO cannot hold (its length is an int) are not read.
+constexpr std::streamoff kMaxFileSize = INT_MAX;
+
 bool ReadWhole(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() < 0 || in.tellg() > kMaxFileSize) return false;
+  in.seekg(0);
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
@@ -75,7 +80,7 @@ std::string Trailer(uint64_t len) {
 }
 
 BioPtr MemBio(const std::string& bytes, size_t len) {
-  return BioPtr(BIO_new_mem_buf(bytes.data(), int(len)));
+  return BioPtr(len <= size_t(INT_MAX) ? BIO_new_mem_buf(bytes.data(), int(len)) : nullptr);
 }
 
 }  // namespace
@@ -85,7 +90,7 @@ SignatureCheck VerifySignedFile(const std::string& path) {
   ERR_clear_error();
   std::string bytes;
   if (!ReadWhole(path, &bytes)) {
-    r.error = "cannot read " + path;
+    r.error = "cannot read " + path + ", or it is over 2 GiB";
     return r;
   }
   size_t payloadLen = 0;
@@ -96,9 +101,11 @@ SignatureCheck VerifySignedFile(const std::string& path) {
     return r;
   }
   r.status = SignatureStatus::BadSignature;
-  auto derBio = MemBio(der, der.size());
-  CmsPtr cms(derBio ? d2i_CMS_bio(derBio.get(), nullptr) : nullptr);
-  if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed ||
+  // The signature must fill its whole length: no unsigned bytes may hide behind it.
+  const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+  CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
+  if (!cms || p != reinterpret_cast<const unsigned char*>(der.data()) + der.size() ||
+      OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed ||
       CMS_is_detached(cms.get()) != 1) {
     r.error = "malformed signature";
     return r;
@@ -118,8 +125,8 @@ SignatureCheck VerifySignedFile(const std::string& path) {
   // First the bytes against the signature alone, so a broken file and an unknown signer
   // are told apart; then the whole check with the signer's chain.
   auto content = MemBio(bytes, payloadLen);
-  if (CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr,
-                 CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
+  if (!content || CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr,
+                             CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
     r.error = "signature does not match: " + OpenSslError();
     return r;
   }

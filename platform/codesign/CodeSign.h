@@ -9,9 +9,9 @@ namespace platform {
 enum class SignatureStatus {
   Valid,         // signature checks against the bytes and chains to the trust store
   NotSigned,     // no trailer, or a trailer that does not fit the file
-  BadSignature,  // malformed signature, or it does not match the bytes
+  BadSignature,  // malformed signature (or bytes behind it), or it does not match the bytes
   Untrusted,     // the signature matches, but its signer does not chain to the trust store
-  Unreadable,    // the file cannot be read
+  Unreadable,    // the file cannot be read, or is over 2 GiB
 };
 
 struct SignatureCheck {

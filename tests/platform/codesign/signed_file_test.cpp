@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,6 +22,21 @@ using platform::SignatureStatus;
 using namespace std::string_literals;
 
 namespace {
+
+// The 16-byte trailer that announces a signature of len bytes.
+std::string Trailer(uint64_t len) {
+  std::string t;
+  for (int i = 0; i < 8; ++i) t += char((len >> (8 * i)) & 0xff);
+  return t + "ZoltaSig";
+}
+
+// The parts of a signed file: payload, signature; the trailer is dropped.
+void Split(const std::string& bytes, std::string* payload, std::string* der) {
+  uint64_t len = 0;
+  for (int i = 7; i >= 0; --i) len = (len << 8) | uint8_t(bytes[bytes.size() - 16 + size_t(i)]);
+  *payload = bytes.substr(0, bytes.size() - 16 - len);
+  *der = bytes.substr(payload->size(), len);
+}
 
 class SignedFileTest : public ::testing::Test {
  protected:
@@ -141,6 +160,15 @@ TEST_F(SignedFileTest, BrokenFilesAreToldApart) {
          return p;
        },
        SignatureStatus::NotSigned},
+      {"unsigned bytes hidden behind the signature",
+       [](SignedFileTest*) {
+         std::string p = Signed("hidden", pki_->one);
+         std::string payload, der;
+         Split(ReadFileBytes(p), &payload, &der);
+         WriteFileBytes(p, payload + der + "hidden" + Trailer(der.size() + 6));
+         return p;
+       },
+       SignatureStatus::BadSignature},
       {"signer under a root nobody trusts",
        [](SignedFileTest*) { return Signed("stranger", pki_->stranger); },
        SignatureStatus::Untrusted},
@@ -153,6 +181,26 @@ TEST_F(SignedFileTest, BrokenFilesAreToldApart) {
     EXPECT_EQ(check.status, c.expected) << c.what << ": " << check.error;
     EXPECT_TRUE(check.signerDer.empty()) << c.what;
   }
+}
+
+// A length past 4 GiB must not wrap around to the length of a small signed payload.
+TEST_F(SignedFileTest, HugePayloadIsNotCheckedByItsFirstBytes) {
+  std::string payload, der;
+  Split(ReadFileBytes(Signed("small", pki_->one)), &payload, &der);
+  const std::string path = *dir_ + "/huge";
+  const std::string tail = der + Trailer(der.size());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  // Sparse: the payload, a hole of 4 GiB, then the small payload's own signature.
+  EXPECT_EQ(pwrite(fd, payload.data(), payload.size(), 0), ssize_t(payload.size()));
+  EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), off_t(payload.size() + (1ull << 32))),
+            ssize_t(tail.size()));
+  close(fd);
+  auto start = std::chrono::steady_clock::now();
+  platform::SignatureCheck check = platform::VerifySignedFile(path);
+  EXPECT_FALSE(check.Valid());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "it was read";
+  unlink(path.c_str());
 }
 
 TEST_F(SignedFileTest, RootOutsideTheTrustStoreIsUntrusted) {
