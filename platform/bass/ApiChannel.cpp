@@ -34,6 +34,7 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   auto s = channel(handle);
   if (!s) return 0;
+  if (!s->decodeOnly() && !Library::get().outputRunning()) return result(BASS_ERROR_START);
   s->setPrebuffer(int(Library::get().netPrebuf.load()));
   int r = s->play(restart != 0);
   if (r == BASS_OK) Library::get().attach(s);

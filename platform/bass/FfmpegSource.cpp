@@ -65,7 +65,7 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   fmt_->pb = pb;
   fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
   // The format is found on up to 1 MiB of a file (tags with pictures come first); the
-  // streams are then looked at on 64 KiB only: probing further reads and decodes seconds of
+  // streams are then looked at on 32 KiB only: probing further reads and decodes seconds of
   // audio, which would make opening a thousand files for their tags slow.
   // A caller's probesize (network streams) bounds the format search too.
   const AVDictionaryEntry* given = options ? av_dict_get(*options, "probesize", nullptr, 0) : nullptr;
@@ -75,7 +75,7 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   if (r < 0 || !ifmt) return r == AVERROR(ETIMEDOUT) ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEFORM;
   AVDictionary* local = nullptr;
   if (!options) options = &local;
-  if (!av_dict_get(*options, "probesize", nullptr, 0)) av_dict_set(options, "probesize", "65536", 0);
+  if (!av_dict_get(*options, "probesize", nullptr, 0)) av_dict_set(options, "probesize", "32768", 0);
   if (!av_dict_get(*options, "analyzeduration", nullptr, 0))
     av_dict_set(options, "analyzeduration", "500000", 0);
   r = avformat_open_input(&fmt_, url.c_str(), ifmt, options);

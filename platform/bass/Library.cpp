@@ -150,6 +150,11 @@ int Library::start() {
   return BASS_OK;
 }
 
+bool Library::outputRunning() {
+  std::lock_guard<std::mutex> lk(lock_);
+  return inited_ && started_ && dev_ != 0;
+}
+
 int Library::stop() {
   std::lock_guard<std::mutex> lk(lock_);
   if (!inited_) return BASS_ERROR_INIT;

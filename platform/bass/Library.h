@@ -42,6 +42,8 @@ class Library {
   int start();
   int stop();
   bool inited() const { return inited_; }
+  // True while output runs (BASS_Start), on a real device.
+  bool outputRunning();
   int deviceRate() const { return devRate_; }
   std::atomic<float> masterVolume{1.0f};
 

@@ -17,8 +17,13 @@ TEST_F(BassTest, VersionAndDeviceLifecycle) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_OK);
   EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+  WriteToneWav(dir.file("a.wav"), 440, 0.5);
+  HSTREAM h = BASS_StreamCreateFile(0, dir.file("a.wav").c_str(), 0, 0, 0);
   EXPECT_TRUE(BASS_Stop());
+  EXPECT_FALSE(BASS_ChannelPlay(h, 0));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_START);
   EXPECT_TRUE(BASS_Start());
+  EXPECT_TRUE(BASS_ChannelPlay(h, 0));
   EXPECT_TRUE(BASS_SetVolume(0.5f));
   EXPECT_FLOAT_EQ(BASS_GetVolume(), 0.5f);
   EXPECT_TRUE(BASS_Free());
