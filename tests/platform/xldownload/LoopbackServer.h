@@ -21,6 +21,9 @@ class LoopbackServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() does nothing to a server that is not running yet: the join would then hang.
+    for (int i = 0; i < 500 && port_ > 0 && !server_.is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~LoopbackServer() {
     stopping_ = true;
