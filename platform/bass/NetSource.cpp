@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -96,12 +97,19 @@ class NetReader {
   DOWNLOADPROC proc = nullptr;
   void* user = nullptr;
   std::atomic<bool> aborted{false};
+  // Opening ends by then even when a server sends a byte now and then.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+
+  bool expired() const { return opening && std::chrono::steady_clock::now() > deadline; }
 
   ~NetReader() {
     if (inner) avio_closep(&inner);
   }
 
-  static int interrupt(void* self) { return static_cast<NetReader*>(self)->aborted ? 1 : 0; }
+  static int interrupt(void* self) {
+    auto* r = static_cast<NetReader*>(self);
+    return r->aborted || r->expired() ? 1 : 0;
+  }
 
   void deliver(const uint8_t* buf, int n, int64_t at) {
     const int64_t done = delivered;
@@ -126,7 +134,7 @@ class NetReader {
   static int read(void* self, uint8_t* buf, int size) {
     auto* r = static_cast<NetReader*>(self);
     if (!r->opening && !r->held.empty()) r->flushHeld();
-    if (r->aborted) return AVERROR_EXIT;
+    if (r->aborted || r->expired()) return AVERROR_EXIT;
     int n;
     if (r->peekPos < r->peek.size()) {
       n = int(std::min<size_t>(size_t(size), r->peek.size() - r->peekPos));
@@ -198,21 +206,28 @@ static int MapNetError(int averr) {
 
 int NetSource::open(const std::string& url0, const NetOptions& opt) {
   std::string url = url0;
+  const DWORD timeout = opt.timeoutMs ? opt.timeoutMs : 5000;  // never wait for ever
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * int64_t(timeout));
+  auto fail = [&](int code) {
+    return std::chrono::steady_clock::now() > deadline ? BASS_ERROR_TIMEOUT : code;
+  };
   for (int depth = 0;; ++depth) {
     if (!HttpUrl(url)) return BASS_ERROR_FILEOPEN;
     auto r = std::make_unique<NetReader>();
     r->proc = opt.proc;
     r->user = opt.user;
+    r->deadline = deadline;
     AVIOInterruptCB cb{&NetReader::interrupt, r.get()};
     AVDictionary* o = nullptr;
-    std::string us = std::to_string(int64_t(opt.timeoutMs) * 1000);
+    std::string us = std::to_string(int64_t(timeout) * 1000);
     av_dict_set(&o, "timeout", us.c_str(), 0);
     av_dict_set(&o, "rw_timeout", us.c_str(), 0);
     av_dict_set(&o, "protocol_whitelist", "http,https,tls,tcp", 0);
     av_dict_set(&o, "user_agent", "Zolta", 0);
     int e = avio_open2(&r->inner, url.c_str(), AVIO_FLAG_READ, &cb, &o);
     av_dict_free(&o);
-    if (e < 0) return MapNetError(e);
+    if (e < 0) return fail(MapNetError(e));
     // Look at the head: a play list stands for its first entry.
     char* mime = nullptr;
     av_opt_get(r->inner, "mime_type", AV_OPT_SEARCH_CHILDREN, reinterpret_cast<uint8_t**>(&mime));
@@ -226,7 +241,7 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
       if (n <= 0) break;
       have += n;
     }
-    if (have == 0) return r->aborted ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM;
+    if (have == 0) return fail(r->aborted ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM);
     r->peek.assign(reinterpret_cast<char*>(head.data()), size_t(have));
     int64_t size = avio_size(r->inner);
     r->size = size > 0 ? size : -1;
@@ -269,8 +284,9 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
     av_dict_set(&fo, "analyzeduration", "100000", 0);
     int res = FfmpegSource::open(url, io, &fo);
     av_dict_free(&fo);
-    if (res == BASS_OK) reader_->opening = false;
-    return res;
+    if (res != BASS_OK) return fail(res);
+    reader_->opening = false;
+    return BASS_OK;
   }
 }
 

@@ -66,6 +66,18 @@ class UrlTest : public BassTest {
         return true;
       });
     });
+    // A byte every 50 ms: never silent long enough for the time-out.
+    server_.Get("/trickle.mp3", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider("audio/mpeg", [this](size_t offset, httplib::DataSink& sink) {
+        if (release_ || offset >= 200) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sink.write(mp3_.data() + offset, 1);
+        return true;
+      });
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -169,6 +181,15 @@ TEST_F(UrlTest, ServerThatNeverAnswersTimesOut) {
   EXPECT_GE(took, 0.6);
   EXPECT_LT(took, 3.0);
   close(fd);
+}
+
+TEST_F(UrlTest, TricklingServerStillTimesOutWhileOpening) {
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 300));
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(BASS_StreamCreateURL(Url("/trickle.mp3").c_str(), 0, 0, nullptr, nullptr), 0u);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_TIMEOUT);
+  EXPECT_LT(took, 3.0);
 }
 
 TEST_F(UrlTest, StalledServerFreezesNothingElse) {
