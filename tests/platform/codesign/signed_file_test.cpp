@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -196,10 +195,7 @@ TEST_F(SignedFileTest, HugePayloadIsNotCheckedByItsFirstBytes) {
   EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), off_t(payload.size() + (1ull << 32))),
             ssize_t(tail.size()));
   close(fd);
-  auto start = std::chrono::steady_clock::now();
-  platform::SignatureCheck check = platform::VerifySignedFile(path);
-  EXPECT_FALSE(check.Valid());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "it was read";
+  EXPECT_EQ(platform::VerifySignedFile(path).status, SignatureStatus::Unreadable);
   unlink(path.c_str());
 }
 
