@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <sys/syscall.h>
+
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -53,6 +55,43 @@ class Worker : public TThread {
 };
 
 }  // namespace
+
+// Run as "system_tests --end-with-workers": workers keep calling into the user-interface
+// thread while the application ends and the process exits.
+int EndWithWorkersRunning(int argc, char** argv) {
+  static std::atomic<bool> never{false};
+  {
+    QCoreApplication app(argc, argv);
+    for (int i = 0; i < 4; ++i)
+      new Worker(
+          [](Worker&) {
+            // A call runs on the user-interface thread or not at all.
+            auto check = [] {
+              if (syscall(SYS_gettid) != getpid()) _exit(3);
+            };
+            for (;;) {
+              Synchronize(check);
+              Queue(check);
+            }
+          },
+          &never);
+    QTimer::singleShot(100, &app, &QCoreApplication::quit);
+    app.exec();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return 0;
+}
+
+TEST(ThreadHelperEnd, TheProcessEndsCleanlyWhileWorkersCallIn) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  for (int run = 0; run < 3; ++run) {
+    int code = -1;
+    RunCapture({std::string(self, size_t(n)), "--end-with-workers"}, &code, 10000);
+    EXPECT_EQ(code, 0) << "run " << run;
+  }
+}
 
 TEST_F(ThreadHelperTest, SynchronizeWaitsAndKeepsOrderWithQueue) {
   std::vector<int> order;  // touched on the main thread only
