@@ -30,13 +30,20 @@ const std::string kExecStart = R"(Exec=/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" "
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A program folder whose path holds blanks, quotes, '$' and '%', with a real program
-// named Zolta (the probe, which reports how it was started) and an icon.
+// A path as a desktop entry's value holds it: each backslash doubled.
+std::string EscapedValue(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
+// A program folder whose path holds blanks, quotes, '$', '%', a backslash and a backtick,
+// with a real program named Zolta (the probe, which reports how it was started) and an icon.
 class DesktopTest : public ScratchHomeTest {
  protected:
   void SetUp() override {
     ScratchHomeTest::SetUp();
-    folder_ = root_ + "/My \"Zolta\" $HOME 100%";
+    folder_ = root_ + "/My \"Zolta\" $HOME 100% \\back`tick";
     ASSERT_TRUE(ForceDirectories(folder_ + "/icons"));
     program_ = folder_ + "/Zolta";
     ASSERT_TRUE(QFile::copy(ZOLTA_CHILD_PROBE, Q(program_)));
@@ -149,7 +156,8 @@ TEST_F(DesktopTest, IconsAreMadeUsableForTheDesktop) {
   const std::string ready = folder_ + "/icons/flac.png";
   ASSERT_TRUE(large.save(Q(ready), "PNG"));
   Register(".flac", "Zolta_FLAC", "\"" + ready + "\",0");
-  EXPECT_NE(ReadWholeFile(data_ + "/applications/Zolta_FLAC.desktop").find("\nIcon=" + ready + "\n"),
+  EXPECT_NE(ReadWholeFile(data_ + "/applications/Zolta_FLAC.desktop")
+                .find("\nIcon=" + EscapedValue(ready) + "\n"),
             std::string::npos)
       << "a PNG is named as it is";
   EXPECT_FALSE(FileExists(data_ + "/icons/Zolta/Zolta_FLAC.png"));
@@ -165,8 +173,8 @@ TEST_F(DesktopTest, FileTypeRegistrationBecomesTheDesktopsAssociation) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=用Zolta 播放\n"
-            + kExecStart + root_ + R"(/My \\"Zolta\\" \\$HOME 100%%/Zolta" %f)" "\n"
-            "Icon=" + png + "\n"
+            + kExecStart + root_ + R"(/My \\"Zolta\\" \\$HOME 100%% \\\\back\\`tick/Zolta" %f)" "\n"
+            "Icon=" + EscapedValue(png) + "\n"
             "MimeType=audio/mpeg;\n"
             "NoDisplay=true\n"
             "Terminal=false\n"
@@ -210,7 +218,7 @@ TEST_F(DesktopTest, FileTypeRegistrationBecomesTheDesktopsAssociation) {
 TEST_F(DesktopTest, TheEntryStartsTheProgramWithTheFile) {
   if (!HaveProgram("gio")) GTEST_SKIP() << "no desktop launcher (gio) installed";
   Register(".mp3", "Zolta_MP3", icon_);
-  const std::string song = root_ + "/a \"song\" $1 100% 'x'.mp3";
+  const std::string song = root_ + "/a \"song\" $1 100% 'x' \\b`c.mp3";
   WriteWholeFile(song, "");
   EXPECT_EQ(Launch(data_ + "/applications/Zolta_MP3.desktop", {song}), std::vector<std::string>{song});
 }
@@ -283,7 +291,7 @@ TEST_F(DesktopTest, RunKeyValueIsAnAutostartEntry) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Zolta\n"
-            + kExecStart + root_ + R"(/My \\"Zolta\\" \\$HOME 100%%/Zolta" -autorun)" "\n"
+            + kExecStart + root_ + R"(/My \\"Zolta\\" \\$HOME 100%% \\\\back\\`tick/Zolta" -autorun)" "\n"
             "Terminal=false\n"
             "X-Zolta-Registry=Run\n");
   if (HaveProgram("gio")) {
