@@ -32,8 +32,8 @@ class SceneRenderer {
     if (o->ClipChildren()) p.setClipRect(o->LocalRect(), Qt::IntersectClip);
     std::vector<const TvxEffect*> effects;
     for (TvxObject* c : o->ChildList())
-      if (auto* e = dynamic_cast<TvxEffect*>(c); e && e->Enabled() && e->Visible())
-        effects.push_back(e);
+      if (c->IsEffect())
+        if (auto* e = static_cast<TvxEffect*>(c); e->Enabled() && e->Visible()) effects.push_back(e);
     if (effects.empty()) {
       PaintContent(p, o, vis);
     } else {

@@ -52,8 +52,10 @@ TdxScene::TdxScene(QWidget* parent) : QWidget(parent), FRoot(new SceneRoot(this)
     else
       QToolTip::showText(global, o->Hint(), this);
   });
-  if (QCoreApplication* app = QCoreApplication::instance())
+  if (QCoreApplication* app = QCoreApplication::instance()) {
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { FTerminating = true; });
+    app->installEventFilter(this);
+  }
 }
 
 TdxScene::~TdxScene() {
@@ -61,6 +63,17 @@ TdxScene::~TdxScene() {
   FClock.SetOnTick(nullptr);
   delete FRoot;
   FRoot = nullptr;
+}
+
+bool TdxScene::eventFilter(QObject* watched, QEvent* e) {
+  // The application is asked to quit: waits and modal loops end.
+  if (e->type() == QEvent::Quit && watched == QCoreApplication::instance()) FTerminating = true;
+  return QWidget::eventFilter(watched, e);
+}
+
+void TdxScene::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!FRunning.empty()) FClock.SetWanted(true);
 }
 
 void TdxScene::AddObject(TvxObject* o) {
@@ -238,16 +251,19 @@ void TdxScene::AnimationEnded(TvxAnimation* a) {
 void TdxScene::Tick() {
   const double now = FClock.Now();
   std::vector<TvxWeak<TvxAnimation>> list(FRunning.begin(), FRunning.end());
-  bool anyShown = false;
+  bool needed = false;
+  const bool windowShown = isVisible();
   for (auto& w : list) {
     TvxAnimation* a = w.get();
     if (!a || !a->Running()) continue;
-    if (a->Parent() && a->Parent()->IsVisibleEffective()) anyShown = true;
+    // Animations of hidden objects, and loops while the window is hidden, go on in time but
+    // cost no ticks; showing something wakes the clock again. Finite ones tick on, so that
+    // they end and report it.
+    if (a->Parent() && a->Parent()->IsVisibleEffective() && (windowShown || !a->Loop()))
+      needed = true;
     a->Tick(now);
   }
-  // Animations of hidden objects go on in time but cost no frames; a change that shows
-  // something wakes the clock again.
-  FClock.SetWanted(anyShown && !FRunning.empty());
+  FClock.SetWanted(needed && !FRunning.empty());
 }
 
 void TdxScene::ObjectRemoved(TvxObject* o) {

@@ -122,6 +122,8 @@ class TdxScene : public QWidget {
   QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
   void focusOutEvent(QFocusEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void SetHovered(TvxVisualObject* o);

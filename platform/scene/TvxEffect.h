@@ -11,6 +11,8 @@ class QPainter;
 
 class TvxEffect : public TvxObject {
  public:
+  TvxEffect() { FKind |= kKindEffect; }
+  ~TvxEffect() override { FKind = 0; }
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool e);
   const QString& Trigger() const { return FTrigger; }

@@ -255,14 +255,16 @@ void TvxObject::CollectTriggerScope(std::vector<TvxObject*>& out) const {
 void TvxObject::StateChanged(const QString& stateName) {
   std::vector<TvxObject*> scope;
   CollectTriggerScope(scope);
-  std::vector<TvxWeak<TvxObject>> weak(scope.begin(), scope.end());
+  std::vector<TvxWeak<TvxObject>> weak;
+  for (TvxObject* o : scope)
+    if (o->IsAnimation() || o->IsEffect()) weak.emplace_back(o);
   for (auto& w : weak) {
     TvxObject* o = w.get();
     if (!o) continue;
-    if (auto* a = dynamic_cast<TvxAnimation*>(o))
-      a->StartTrigger(this, stateName);
-    else if (auto* e = dynamic_cast<TvxEffect*>(o))
-      e->StartTrigger(this, stateName);
+    if (o->IsAnimation())
+      static_cast<TvxAnimation*>(o)->StartTrigger(this, stateName);
+    else if (o->IsEffect())
+      static_cast<TvxEffect*>(o)->StartTrigger(this, stateName);
   }
 }
 

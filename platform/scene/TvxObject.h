@@ -122,12 +122,13 @@ class TvxObject {
   bool IsVisual2D() const { return FKind & kKindVisual; }
   bool IsGUILayer() const { return FKind & kKindLayer; }
   bool IsAnimation() const { return FKind & kKindAnimation; }
+  bool IsEffect() const { return FKind & kKindEffect; }
 
   // A token that expires when the object is freed (see TvxWeak).
   std::weak_ptr<char> AliveToken() const { return FAlive; }
 
  protected:
-  enum : uint8_t { kKindVisual = 1, kKindLayer = 2, kKindAnimation = 4 };
+  enum : uint8_t { kKindVisual = 1, kKindLayer = 2, kKindAnimation = 4, kKindEffect = 8 };
   // Set by the constructors of those kinds, cleared when their destructors begin.
   uint8_t FKind = 0;
 
