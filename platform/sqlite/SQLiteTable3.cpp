@@ -50,7 +50,9 @@ std::string TSQLiteTable::FieldAsString(int column) const {
 bool TSQLiteTable::FieldIsNull(int column) const { return null_[Cell(column)]; }
 
 TSQLiteDatabase::TSQLiteDatabase(const std::string& FileName) {
-  int rc = sqlite3_open_v2(FileName.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+  // SQLite takes a name that starts with "file:" as a URI; "./" keeps it the file of that name.
+  const std::string name = FileName.compare(0, 5, "file:") == 0 ? "./" + FileName : FileName;
+  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "unknown error";

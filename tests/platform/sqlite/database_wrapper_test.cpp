@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,22 @@ class Scratch : public ::testing::Test {
 }  // namespace
 
 TEST_F(Scratch, OpenCreatesTheFileAtItsUtf8Path) {
-  const std::string path = root_ + "/音乐 ünï 🎵.db3";
-  {
-    TSQLiteDatabase db(path);
-    db.ExecSQL(QStringLiteral("create table t(a)"));
+  // Relative names are taken in the scratch folder; those starting with "file:" are no URIs.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  for (const std::string& path : {root_ + "/音乐 ünï 🎵.db3", std::string("file:a%41.db3"),
+                                 std::string("file::memory:"), std::string("file:r.db3?mode=ro")}) {
+    {
+      TSQLiteDatabase db(path);
+      db.ExecSQL(QStringLiteral("create table t(a)"));
+    }
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_GT(st.st_size, 0) << path;
   }
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_GT(st.st_size, 0);
+  EXPECT_NE(access("aA.db3", F_OK), 0);
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(Scratch, OpenFailureNamesThePathAndSqlitesMessage) {
