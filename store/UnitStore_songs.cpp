@@ -75,7 +75,8 @@ std::vector<int32_t> InsertSongs(const TSongList& infos) {
                QuotedStr(s.s_singer) + QLatin1Char(',') + QuotedStr(s.s_url) +
                QLatin1Char(',') + Num(s.s_ltime) + QLatin1Char(',') + Num(s.s_addtime) +
                QLatin1Char(',') + Num(s.s_nowplaytime) + QLatin1Char(')'));
-    ids.push_back(int32_t(db.LastInsertRowID()));
+    // Song ids are 32-bit, as when the row is read back.
+    ids.push_back(StrToInt(std::to_string(db.LastInsertRowID())));
   }
   return ids;
 }

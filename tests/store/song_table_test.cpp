@@ -182,6 +182,18 @@ TEST_F(StoreTest, RowsThatDoNotReadAsNumbersFailTheQuery) {
   }
 }
 
+TEST_F(StoreTest, NewIdBeyond32BitsFailsTheBatch) {
+  Init();
+  Exec(QStringLiteral("insert into quavel_lst(s_id,s_title,s_path,s_artist,s_singer,s_url,"
+                      "s_ltime,s_addtime,s_npt) values(2147483646,'seed','','','','',0,0,0)"));
+  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), I{2147483647});
+  // b is stored under 2147483648, which no song id holds; c is not reached.
+  EXPECT_THROW(InsertSongs(Batch({QStringLiteral("b"), QStringLiteral("c")})), EConvertError);
+  EXPECT_EQ(Scalar(QStringLiteral("select group_concat(s_id || s_title) from quavel_lst "
+                                  "where s_id > 2147483646")),
+            "2147483647a,2147483648b");
+}
+
 TEST_F(StoreTest, MissingTableIsRaised) {
   Init();
   Exec(QStringLiteral("drop table quavel_lst"));
