@@ -76,11 +76,12 @@ int Library::init(int device, DWORD freq) {
       return BASS_ERROR_DRIVER;
     }
   }
+  uint64_t gen;
   {
     std::lock_guard<std::mutex> sl(syncLock_);
-    syncStop_ = false;
+    gen = syncGen_;
   }
-  syncThread_ = std::thread([this] { syncLoop(); });
+  syncThread_ = std::thread([this, gen] { syncLoop(gen); });
   inited_ = true;
   started_ = true;
   if (dev_) SDL_PauseAudioDevice(dev_, 0);
@@ -114,7 +115,7 @@ int Library::free() {
   streams.clear();
   {
     std::lock_guard<std::mutex> sl(syncLock_);
-    syncStop_ = true;
+    ++syncGen_;  // ends the sync thread of this device
     syncQueue_.clear();
   }
   syncCv_.notify_all();
@@ -260,18 +261,19 @@ void Library::queueEnd(const std::shared_ptr<Stream>& s) {
   syncCv_.notify_all();
 }
 
-void Library::syncLoop() {
+void Library::syncLoop(uint64_t gen) {
   for (;;) {
     std::shared_ptr<Stream> s;
     {
       std::unique_lock<std::mutex> sl(syncLock_);
-      syncCv_.wait(sl, [&] { return syncStop_ || !syncQueue_.empty(); });
-      if (syncStop_) return;
+      syncCv_.wait(sl, [&] { return syncGen_ != gen || !syncQueue_.empty(); });
+      if (syncGen_ != gen) return;
       s = syncQueue_.front().lock();
       syncQueue_.pop_front();
     }
-    if (!s || !find(s->handle())) continue;  // freed meanwhile
+    if (!s) continue;
     for (const auto& y : s->endSyncs()) {
+      if (!find(s->handle())) break;  // freed, maybe by an earlier callback
       if (y.type & BASS_SYNC_ONETIME) dropSync(y.handle);
       if (y.proc) y.proc(y.handle, s->handle(), 0, y.user);
     }

@@ -76,7 +76,7 @@ class Library {
   Library() = default;
   static void audioCallback(void* self, uint8_t* out, int len);
   void mixInto(int16_t* out, int frames);
-  void syncLoop();
+  void syncLoop(uint64_t gen);
   void queueEnd(const std::shared_ptr<Stream>& s);
 
   std::mutex lock_;  // tables and device state
@@ -100,7 +100,7 @@ class Library {
   std::condition_variable syncCv_;
   std::deque<std::weak_ptr<Stream>> syncQueue_;
   std::thread syncThread_;
-  bool syncStop_ = false;
+  uint64_t syncGen_ = 0;  // each device's sync thread runs while this is unchanged
 };
 
 }  // namespace zbass

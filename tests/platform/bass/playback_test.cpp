@@ -140,6 +140,26 @@ TEST_F(BassTest, FreeingFromTheEndSyncAndWhileItRuns) {
   EXPECT_TRUE(BASS_Free());
 }
 
+TEST_F(BassTest, FreeingTheLibraryFromAnEndSync) {
+  Init();
+  WriteToneWav(dir.file("t.wav"), 440, 0.2);
+  struct Ctx { std::atomic<int> calls{0}; std::atomic<BOOL> freed{0}; } ctx;
+  SYNCPROC proc = [](HSYNC, DWORD, DWORD, void* user) {
+    auto* c = static_cast<Ctx*>(user);
+    ++c->calls;
+    c->freed = BASS_Free();
+  };
+  HSTREAM a = BASS_StreamCreateFile(0, dir.file("t.wav").c_str(), 0, 0, 0);
+  BASS_ChannelSetSync(a, BASS_SYNC_END, 0, proc, &ctx);
+  BASS_ChannelSetSync(a, BASS_SYNC_END, 0, proc, &ctx);  // not called: freed by the first
+  ASSERT_TRUE(BASS_ChannelPlay(a, 0));
+  ASSERT_TRUE(WaitFor([&] { return ctx.freed != 0; }, 3000));
+  Sleep(100);
+  EXPECT_EQ(ctx.calls, 1);
+  EXPECT_FALSE(BASS_ChannelPlay(a, 0));
+  Init();
+}
+
 TEST_F(BassTest, SpectrumPeaksAtTheToneBinAndSilenceIsZero) {
   Init();
   // 44100 * 16 / 1024 = 689.06 Hz sits on the centre of bin 16.
