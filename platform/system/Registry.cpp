@@ -21,19 +21,20 @@ struct TRegistry::Impl {
     return k ? k->Value(name) : nullptr;
   }
   // Changes the open key's values under the lock, then brings the desktop in step (also
-  // when nothing changed, so lost desktop files come back). create: make the key if missing.
+  // when nothing changed, so lost desktop files come back). The desktop files are written
+  // under the same lock, so concurrent writers leave them matching the last registry.
+  // create: make the key if missing.
   bool Change(const QString& name, bool create, const std::function<bool(RegKey&)>& change) {
-    RegKey before, after;
+    RegKey before;
     bool changed = false;
     file.Update(
         [&](RegKey& tree) {
           RegKey* k = create ? tree.Make(current, nullptr) : const_cast<RegKey*>(tree.Find(current));
           changed = k && change(*k);
-          after = tree;
           return changed;
         },
-        &before);
-    ApplyDesktopEffects(file.Root(), current, name, before, after);
+        &before,
+        [&](const RegKey& after) { ApplyDesktopEffects(file.Root(), current, name, before, after); });
     return changed;
   }
   void Write(const QString& name, RegType type, const QByteArray& raw) {

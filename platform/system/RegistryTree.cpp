@@ -287,7 +287,8 @@ const RegKey& RegistryFile::Load() {
   return cache_;
 }
 
-void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* before) {
+void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* before,
+                          const std::function<void(const RegKey&)>& settled) {
   const std::string dir = Dir();
   if (!ForceDirectories(dir)) throw ERegistryException("cannot create " + dir);
   chmod(dir.c_str(), 0700);
@@ -295,7 +296,10 @@ void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* be
   cached_ = false;
   RegKey tree = Load();
   if (before) *before = tree;
-  if (!change(tree)) return;
+  if (!change(tree)) {
+    if (settled) settled(tree);
+    return;
+  }
   std::string text;
   try {
     json doc = {{"registry", RootName(root_)}, {"version", kFormatVersion}, {"key", KeyToJson(tree)}};
@@ -305,6 +309,7 @@ void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* be
   }
   WriteAtomically(Path(), text);
   cached_ = false;
+  if (settled) settled(tree);
 }
 
 }  // namespace platform

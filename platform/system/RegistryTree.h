@@ -53,8 +53,11 @@ class RegistryFile {
   // registry; one that cannot be read or parsed throws ERegistryException.
   const RegKey& Load();
   // Runs change on the freshest tree under the file's lock; when it returns true the tree
-  // is written (temporary file, fsync, rename). before receives the tree as it was.
-  void Update(const std::function<bool(RegKey& tree)>& change, RegKey* before = nullptr);
+  // is written (temporary file, fsync, rename). before receives the tree as it was. Then,
+  // still under the lock, settled sees the tree as it now stands, so what it derives from
+  // the tree follows the writes of all processes in their order.
+  void Update(const std::function<bool(RegKey& tree)>& change, RegKey* before = nullptr,
+              const std::function<void(const RegKey& tree)>& settled = {});
 
  private:
   std::string Dir() const;

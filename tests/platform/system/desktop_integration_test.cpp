@@ -311,3 +311,23 @@ TEST_F(DesktopTest, RunKeyValueIsAnAutostartEntry) {
   reg.WriteString("Zolta", "x");
   EXPECT_FALSE(FileExists(entry));
 }
+
+TEST_F(DesktopTest, RegistrationsFromSeveralThreadsAllReachTheDesktop) {
+  const std::vector<std::vector<QString>> groups = {
+      {"mp3", "flac"}, {"ogg", "wav"}, {"aac", "ape"}};
+  std::vector<std::thread> threads;
+  for (const auto& group : groups)
+    threads.emplace_back([&, group] {
+      for (const QString& ext : group) Register("." + ext, "Zolta_" + ext.toUpper(), icon_);
+    });
+  for (auto& t : threads) t.join();
+  const std::string package = ReadWholeFile(data_ + "/mime/packages/Zolta.xml");
+  const std::string list = ReadWholeFile(config_ + "/mimeapps.list");
+  for (const auto& group : groups)
+    for (const QString& ext : group) {
+      const std::string id = "Zolta_" + ext.toUpper().toStdString();
+      EXPECT_TRUE(FileExists(data_ + "/applications/" + id + ".desktop")) << id;
+      EXPECT_NE(package.find("\"*." + ext.toStdString() + "\""), std::string::npos) << id;
+      EXPECT_NE(list.find("=" + id + ".desktop;"), std::string::npos) << id;
+    }
+}
