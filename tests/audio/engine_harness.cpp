@@ -101,7 +101,8 @@ void LocalServer::Serve(const std::string& path, std::string body, int delayMs,
       std::lock_guard<std::mutex> lock(mutex_);
       ++hits_[path];
     }
-    for (int waited = 0; waited < delayMs && !stopping_; waited += 10)
+    for (int waited = 0; (waited < delayMs || held_) && !stopping_ && waited < 10000;
+         waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     res.set_content(*content, type.c_str());
   });

@@ -66,6 +66,9 @@ class LocalServer {
   // Serves body at path after waiting delayMs (cut short when the server stops).
   void Serve(const std::string& path, std::string body, int delayMs = 0,
              const std::string& type = "audio/wav");
+  // While held, requests wait before they are answered (10 s at most), so a test decides
+  // when an open's network attempt may end.
+  void Hold(bool on) { held_ = on; }
   QString Url(const std::string& path) const;
   int Hits(const std::string& path);
 
@@ -74,6 +77,7 @@ class LocalServer {
   std::thread thread_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> held_{false};
   std::mutex mutex_;
   std::map<std::string, int> hits_;
 };

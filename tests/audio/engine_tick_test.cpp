@@ -3,7 +3,13 @@
 
 namespace {
 
-using TickTest = EngineTest;
+class TickTest : public EngineTest {
+ protected:
+  // Waits for n ticks, with room for a loaded machine.
+  bool TicksArrive(size_t n) {
+    return WaitFor([&] { return log_.ticks.size() >= n; }, 5000);
+  }
+};
 
 void ExpectZeroArrays(const std::vector<TickRecord>& ticks) {
   for (const TickRecord& t : ticks) {
@@ -27,8 +33,7 @@ TEST_F(TickTest, PlayingTicksCarryRealDataWithZeroTails) {
   engine_->SetVolume(1);  // a new engine starts silent
   ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10, 44100, 2, 440), esPlaying));
   log_.ticks.clear();
-  Settle(600);
-  ASSERT_GE(log_.ticks.size(), 5u);
+  ASSERT_TRUE(TicksArrive(8));
   bool wave = false, fft = false;
   float lastPos = -1;
   for (const TickRecord& t : log_.ticks) {
@@ -52,8 +57,7 @@ TEST_F(TickTest, PausedTicksFreezeThePositionWithZeroArrays) {
   engine_->Pause();
   const float frozen = engine_->GetSongPos();
   log_.ticks.clear();
-  Settle(400);
-  ASSERT_GE(log_.ticks.size(), 4u);
+  ASSERT_TRUE(TicksArrive(4));
   for (const TickRecord& t : log_.ticks) {
     EXPECT_EQ(t.state, esPaused);
     EXPECT_FLOAT_EQ(t.maxPos, 10000);
@@ -67,8 +71,7 @@ TEST_F(TickTest, FinishedTicksKeepLengthAndFinalPosition) {
   ASSERT_TRUE(PlayAndWait(Tone("short.wav", 0.5), esPlaying));
   ASSERT_TRUE(WaitForState(esFinished));
   log_.ticks.clear();
-  Settle(300);
-  ASSERT_GE(log_.ticks.size(), 3u);
+  ASSERT_TRUE(TicksArrive(3));
   const float final = log_.ticks.front().curPos;
   for (const TickRecord& t : log_.ticks) {
     EXPECT_EQ(t.state, esFinished);
@@ -82,8 +85,7 @@ TEST_F(TickTest, FinishedTicksKeepLengthAndFinalPosition) {
 TEST_F(TickTest, FailedOpenTicksReportNothingButZeros) {
   ASSERT_TRUE(PlayAndWait(Path("missing.ogg"), esOpenFailed));
   log_.ticks.clear();
-  Settle(300);
-  ASSERT_GE(log_.ticks.size(), 3u);
+  ASSERT_TRUE(TicksArrive(3));
   for (const TickRecord& t : log_.ticks) {
     EXPECT_EQ(t.state, esOpenFailed);
     EXPECT_EQ(t.maxPos, 0);

@@ -65,12 +65,15 @@ TEST_F(StreamOpeningTest, PlayFromTheFailedOpensFinishHandlerIsRefused) {
 
 TEST_F(StreamOpeningTest, StopDuringTheUrlAttemptEndsTheOpenWithoutAStream) {
   LocalServer server;
-  server.Serve("/slow.wav", WavBytes(10, 8000, 1, 440), 800);
+  server.Serve("/slow.wav", WavBytes(10, 8000, 1, 440));
+  // The answer waits until the stop has been made; then the attempt finds its stream.
+  server.Hold(true);
   engine_->Play(server.Url("/slow.wav"));
   ASSERT_TRUE(WaitForState(esOpeningURL));
   ASSERT_TRUE(WaitFor([&] { return server.Hits("/slow.wav") > 0; }, 5000));
 
   engine_->Stop();
+  server.Hold(false);
   EXPECT_EQ(engine_->EngineState(), esStopped);
   EXPECT_EQ(log_.items, (std::vector<std::string>{"event 1005", "event 1001"}));
 
@@ -86,12 +89,14 @@ TEST_F(StreamOpeningTest, StopDuringTheUrlAttemptEndsTheOpenWithoutAStream) {
 
 TEST_F(StreamOpeningTest, AnEngineDestroyedDuringAnOpenHearsNothingMoreOfIt) {
   LocalServer server;
-  server.Serve("/slow.wav", WavBytes(5, 8000, 1, 440), 500);
+  server.Serve("/slow.wav", WavBytes(5, 8000, 1, 440));
+  server.Hold(true);
   engine_->Play(server.Url("/slow.wav"));
   ASSERT_TRUE(WaitForState(esOpeningURL));
   delete engine_;
   engine_ = nullptr;
   EXPECT_EQ(PlayerEngine, nullptr);
+  server.Hold(false);
   // The open runs out on its own; it must find no engine and leave no lock behind.
   ASSERT_TRUE(WaitFor([] {
     if (!StreamLock.try_lock()) return false;
@@ -158,7 +163,8 @@ TEST_F(StreamOpeningTest, NamesOutsideAnyWindowsCodePageOpenAsFiles) {
 
 TEST_F(StreamOpeningTest, UrlStreamsOpenAfterTheSwitchAndReportDownloads) {
   LocalServer server;
-  server.Serve("/song.wav", WavBytes(10, 8000, 1, 440));
+  // At this rate the decoder reads past what the open took in at once, so downloads follow.
+  server.Serve("/song.wav", WavBytes(10, 44100, 2, 440));
   std::atomic<uint64_t> downloaded{0};
   engine_->OnAudioStreamDown() = [&](const void*, uint32_t len, uint32_t user) {
     EXPECT_EQ(user, 0u);
@@ -179,8 +185,9 @@ TEST_F(StreamOpeningTest, UrlStreamsOpenAfterTheSwitchAndReportDownloads) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(log_.items, (std::vector<std::string>{"event 1005", "event 1002"}));
   EXPECT_NEAR(engine_->GetSongLen(), 10000, 1);
-  EXPECT_TRUE(WaitFor([&] { return downloaded > 0; }, 3000));
-  engine_->Stop();
+  EXPECT_TRUE(WaitFor([&] { return downloaded > 0; }, 5000));
+  // The handler is read on the download thread: unbound only once the stream is freed.
+  ASSERT_TRUE(PlayAndWait(Tone("after.wav", 1), esPlaying));
   engine_->OnAudioStreamDown() = nullptr;
 }
 
