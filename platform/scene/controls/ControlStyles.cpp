@@ -15,14 +15,14 @@ TvxVisualObject* ListBoxStyle() {
   Rect(root, "selection", vaNone, 0x803399FF);
   StyleRef(root, "vscrollbar", "scrollbarstyle");
   StyleRef(root, "vsmallscrollbar", "scrollbarstyle");
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* ScrollBarStyle() {
   TvxLayout* root = Root();
   Rect(root, "track", vaClient, 0x30FFFFFF, vcNull, 2);
   Rect(root, "thumb", vaNone, 0x90FFFFFF, vcNull, 2);
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* TextBoxStyle() {
@@ -30,7 +30,7 @@ TvxVisualObject* TextBoxStyle() {
   Rect(root, "background", vaContents, 0x40000000, 0x80FFFFFF, 2);
   TvxText* text = Text(root, "text", vcWhite);
   text->SetVisible(false);
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* CheckBoxStyle() {
@@ -57,7 +57,7 @@ TvxVisualObject* CheckBoxStyle() {
   gap->SetWidth(4);
   TvxText* text = Text(root, "text", vcWhite);
   text->SetHorzTextAlign(vgTextAlignNear);
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* ProgressBarStyle() {
@@ -66,7 +66,7 @@ TvxVisualObject* ProgressBarStyle() {
   Rect(h, "hindicator", vaNone, 0xFF3399FF);
   TvxRectangle* v = Rect(root, "vtrack", vaClient, 0x50000000);
   Rect(v, "vindicator", vaNone, 0xFF3399FF);
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* TrackBarStyle() {
@@ -76,7 +76,7 @@ TvxVisualObject* TrackBarStyle() {
   TvxRectangle* v = Rect(root, "vtrack", vaHorzCenter, 0x60FFFFFF, vcNull, 2);
   v->SetWidth(4);
   StyleRef(root, "thumb", "trackthumbstyle");
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* TrackThumbStyle() {
@@ -84,13 +84,13 @@ TvxVisualObject* TrackThumbStyle() {
   TvxRectangle* r = Rect(root, "background", vaContents, 0xFFD0D0D0, vcNull, 2);
   ColorOn(r, "Fill.Color", 0xFFFFFFFF, 0.1f, "IsMouseOver=true");
   ColorOn(r, "Fill.Color", 0xFFD0D0D0, 0.1f, "IsMouseOver=false");
-  return root;
+  return Finish(root);
 }
 
 TvxVisualObject* MessagePopupStyle() {
   TvxLayout* root = Root();
   Rect(root, "background", vaContents, 0xE0505050, 0x40FFFFFF, 3);
-  return root;
+  return Finish(root);
 }
 
 }  // namespace

@@ -98,6 +98,11 @@ TvxFloatAnimation* SlideSpec(TvxObject* parent, const QString& styleName, float 
   return a;
 }
 
+TvxVisualObject* Finish(TvxVisualObject* root) {
+  LayoutNow(root);
+  return root;
+}
+
 void LayoutNow(TvxVisualObject* root) {
   if (!root) return;
   root->Realign();

@@ -26,6 +26,9 @@ TvxColorAnimation* ColorOn(TvxObject* target, const QString& property, TAlphaCol
 TvxFloatAnimation* SlideSpec(TvxObject* parent, const QString& styleName, float from, float to,
                              float seconds, TvxAnimationType type, TvxInterpolationType kind);
 
+// Ends building a style tree: lays it out once, so that the parts' pending layout is done and
+// the scene lays them out again when the tree is placed in a control. Returns root.
+TvxVisualObject* Finish(TvxVisualObject* root);
 // Lays out a style tree at once, parts within parts, so a control can size its parts when the
 // tree is built in the middle of a paint.
 void LayoutNow(TvxVisualObject* root);

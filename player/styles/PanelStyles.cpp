@@ -1,0 +1,73 @@
+// The pop-up panel, the text boxes, the check box and the labels of the main window.
+#include "platform/scene/TvxEffect.h"
+#include "platform/scene/controls/StyleKit.h"
+#include "platform/scene/controls/TvxCheckMark.h"
+#include "player/styles/StyleParts.h"
+
+using namespace stylekit;
+
+namespace mainstyles {
+
+TvxVisualObject* MsgPopStyle() {
+  TvxLayout* root = Root();
+  TvxRectangle* panel = Rect(root, "background", vaContents, 0xC8969696);
+  auto* shadow = new TvxShadowEffect;
+  shadow->SetShadowColor(vcBlack);
+  shadow->SetDistance(1);
+  shadow->SetDirection(45);
+  shadow->SetSoftness(0.8f);
+  shadow->SetParent(panel);
+  // Slides down from Y -200 when it opens, and back there when it closes.
+  SlideSpec(root, "openanimation", -200, 0, 0.4f, vgAnimationOut, vgInterpolationQuartic);
+  SlideSpec(root, "closeanimation", 0, -200, 0.3f, vgAnimationIn, vgInterpolationQuintic);
+  return Finish(root);
+}
+
+TvxVisualObject* HudTextBoxStyle() {
+  TvxLayout* root = Root();
+  TvxRectangle* frame = Rect(root, "background", vaContents, vcNull, 0x80FFFFFF);
+  frame->Fill().SetKind(vgBrushNone);
+  auto* glow = new TvxGlowEffect;
+  glow->SetGlowColor(0xFFE0E0E0);
+  glow->SetTrigger("IsFocused=true");
+  glow->SetEnabled(false);
+  glow->SetParent(frame);
+  return Finish(root);
+}
+
+TvxVisualObject* CheckAutoStartStyle() {
+  TvxLayout* root = Root();
+  auto* area = new TvxLayout;
+  area->SetParent(root);
+  area->SetAlign(vaLeft);
+  area->SetWidth(13);
+  TvxRectangle* box = Rect(area, "box", vaCenter, 0x82000000, 0x80FFFFFF);
+  box->SetSize(13, 13);
+  box->Fill().SetGradient(0x82000000, 0x20FFFFFF);
+  ColorOn(box, "Stroke.Color", 0x42000000, 0, "IsMouseOver=true");
+  ColorOn(box, "Stroke.Color", 0x80FFFFFF, 0, "IsMouseOver=false");
+  auto* mark = new TvxCheckMark;
+  mark->SetStyleName("checkmark");
+  mark->SetColor(0xE0FFFFFF);
+  mark->SetOpacity(0);
+  mark->SetParent(box);
+  mark->SetAlign(vaClient);
+  FloatOn(mark, "Opacity", 1, 0.1f, "IsChecked=true");
+  FloatOn(mark, "Opacity", 0, 0.1f, "IsChecked=false");
+  auto* gap = new TvxLayout;
+  gap->SetParent(root);
+  gap->SetAlign(vaLeft);
+  gap->SetWidth(4);
+  TvxText* text = Text(root, "text", 0xFFFFFFFF);
+  text->SetHorzTextAlign(vgTextAlignNear);
+  return Finish(root);
+}
+
+TvxVisualObject* HudLabelStyle() {
+  TvxLayout* root = Root();
+  TvxText* text = Text(root, "text", 0xFFE0E0E0);
+  text->SetVisible(false);  // the label draws its own text in this colour
+  return Finish(root);
+}
+
+}  // namespace mainstyles
