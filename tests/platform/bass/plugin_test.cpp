@@ -61,8 +61,8 @@ TEST_F(PluginTest, FlacNeedsThePluginAndPlaysWithIt) {
 }
 
 TEST_F(PluginTest, FormatsAreListedInOrder) {
-  std::u16string name;
-  for (char c : std::string(ZOLTA_PLUGIN_PATH)) name += char16_t(static_cast<unsigned char>(c));
+  // A bare name is looked for in the program's own folder first.
+  const std::u16string name = u"b_ffmpeg.so";
   HPLUGIN p = BASS_PluginLoad(reinterpret_cast<const char*>(name.c_str()), BASS_UNICODE);
   ASSERT_NE(p, 0u) << BASS_ErrorGetCode();
   const BASS_PLUGININFO* info = BASS_PluginGetInfo(p);
@@ -75,7 +75,7 @@ TEST_F(PluginTest, FormatsAreListedInOrder) {
   }
   EXPECT_EQ(patterns,
             ";*.flac;*.fla;*.aac;*.m4a;*.mp4;*.ac3;*.ape;*.tta;*.wma;*.wv;*.opus");
-  EXPECT_EQ(BASS_PluginLoad(ZOLTA_PLUGIN_PATH, 0), 0u);
+  EXPECT_EQ(BASS_PluginLoad(reinterpret_cast<const char*>(name.c_str()), BASS_UNICODE), 0u);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
   EXPECT_TRUE(BASS_PluginFree(p));
   EXPECT_EQ(BASS_PluginGetInfo(p), nullptr);
