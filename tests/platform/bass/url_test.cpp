@@ -192,6 +192,20 @@ TEST_F(UrlTest, TricklingServerStillTimesOutWhileOpening) {
   EXPECT_LT(took, 3.0);
 }
 
+TEST_F(UrlTest, PlayingWaitsForThePrebufferShare) {
+  // Half a second has come; 75 % of the two-second buffer is needed before sound.
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 75));
+  HSTREAM h = BASS_StreamCreateURL(Url("/stall.mp3").c_str(), 0, 0, nullptr, nullptr);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  Sleep(700);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, 0), 0u);
+  EXPECT_EQ(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STALLED));
+  // The server ends the file: what came plays.
+  release_ = true;
+  EXPECT_TRUE(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > 0; }, 3000));
+}
+
 TEST_F(UrlTest, StalledServerFreezesNothingElse) {
   ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 10000));
   ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0));
