@@ -16,6 +16,10 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Set up before main() and before any worker: done lazily on a worker thread, the set-up
+// races the TLS library's own clean-up at process exit, where workers are never joined.
+[[maybe_unused]] const bool g_globalReady = (GlobalInit(), true);
+
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -54,18 +58,21 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 struct THttpClient::Impl {
   CURL* curl = nullptr;
+  char error[CURL_ERROR_SIZE] = {};  // libcurl keeps the pointer until cleanup
   int connectMs = kDefaultConnectTimeoutMs;
   int totalMs = kDefaultTimeoutMs;
 
   void Perform(const std::string& url, Sink& sink, const curl_slist* headers) {
     if (!curl) throw EHttpError("HTTP client could not be created");
-    char error[CURL_ERROR_SIZE] = {};
+    error[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // After a name look-up timed out, leave its thread behind instead of waiting for it.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(totalMs));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using platform::EHttpError;
 using platform::TFormFields;
@@ -29,6 +34,27 @@ long FailureStatus(F&& call) {
     return e.Status();
   }
   return -1;
+}
+
+// Runs the exit probe once; its wait status, or -1 when it did not end within 10 s.
+int RunExitProbe(const std::string& url) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    execl(HTTP_EXIT_PROBE, HTTP_EXIT_PROBE, url.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return status;
 }
 
 }  // namespace
@@ -174,6 +200,18 @@ TEST(HttpExchange, IgnoresProxyEnvironment) {
   RecordingServer server([](const RecordedRequest&) { return CannedAnswer::Ok("direct"); });
   THttpClient client;
   EXPECT_EQ(client.Get(server.Url("/")), QByteArray("direct"));
+}
+
+TEST(HttpExchange, ProcessEndsCleanlyWhileWorkersAreStillInTheirExchanges) {
+  // A process that returns from main() while unjoined workers set up their exchanges used
+  // to crash now and then in the TLS library's clean-up; run it often enough to see that.
+  const testsupport::ClosedPort closed;
+  const std::string url = "http://" + closed.HostPort() + "/";
+  for (int run = 0; run < 30; ++run) {
+    const int status = RunExitProbe(url);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "run " << run << ": wait status " << status;
+  }
 }
 
 int main(int argc, char** argv) {
