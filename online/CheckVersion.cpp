@@ -30,7 +30,7 @@ int Digit(QChar c, int base) {
 // after "$" or "0x"; nothing else, and nothing out of range. Hex may fill all 32 bits.
 std::optional<int32_t> ToInt32(const QString& s) {
   qsizetype i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   int base = 10;

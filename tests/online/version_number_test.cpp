@@ -34,7 +34,9 @@ TEST(VersionStrToInt, TableOfTexts) {
       {"\n5.0.1.23", kOne},
       {"", kOne},
       {"...", kOne},
-      {"  5. 0.\t1.23", 0x05000117},  // leading blanks are skipped
+      {"  5. 0.  1.23", 0x05000117},  // leading blanks are skipped
+      {"5.0.\t1.23", kOne},            // other white space is not a blank
+      {"5.\v0.1.23", kOne},
       {"5 .0.1.23", kOne},            // trailing ones are not
       {"1.2.3.4 ", kOne},
       {"+5.-0.1.23", 0x05000117},
