@@ -81,7 +81,10 @@ class TdxScene : public QWidget {
 
   // --- hints ---
   // Called when the pointer rests on an object with ShowHint and a Hint (global position).
+  // Without a hook the scene shows a tooltip.
   void SetHintHook(std::function<void(TvxVisualObject*, const QPoint&)> f) { FHintHook = std::move(f); }
+  // How long the pointer rests before the hint shows (milliseconds).
+  void SetHintDelay(int ms) { FHintTimer.setInterval(ms); }
 
   // --- painting ---
   // The whole scene as a picture of the widget's size.
@@ -94,6 +97,7 @@ class TdxScene : public QWidget {
   void UpdateScene();
 
   // --- used by the objects ---
+  void CursorChanged() { UpdateCursor(); }
   void ObjectChanged(TvxObject* o);
   // Something changed that may show anywhere on o's surface.
   void SurfaceChanged(TvxObject* o);

@@ -87,7 +87,7 @@ void TvxVisualObject::SetEnabled(bool e) {
 
 void TvxVisualObject::SetCursor(TCursor c) {
   FCursor = c;
-  if (TdxScene* s = Scene()) s->ObjectChanged(nullptr);
+  if (TdxScene* s = Scene()) s->CursorChanged();
 }
 
 void TvxVisualObject::SetVisible(bool v) {

@@ -8,6 +8,7 @@
 #include "platform/scene/TvxRectangle.h"
 #include "platform/system/ThreadHelper.h"
 
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -318,4 +319,49 @@ TEST(Handlers, WhatTheyThrowGoesToTheApplicationHandler) {
   EXPECT_EQ(caught[0], "handler failed");
   EXPECT_FALSE(b->IsPressed());
   platform::SetApplicationExceptionHandler(nullptr);
+}
+
+TEST(Hints, ShowWhenThePointerRestsOnAnObjectWithAHint) {
+  SceneFixture f;
+  auto* b = Box(f, f.layer, 0, 0, 50, 50);
+  b->SetHint(QStringLiteral("下一首"));
+  auto* quiet = Box(f, f.layer, 100, 0, 50, 50);
+  quiet->SetHint("no");
+  TvxVisualObject* shown = nullptr;
+  f.scene->SetHintDelay(5);
+  f.scene->SetHintHook([&](TvxVisualObject* o, const QPoint&) { shown = o; });
+  auto rest = [&] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  f.scene->PointerMove({10, 10});
+  rest();
+  EXPECT_EQ(shown, nullptr);  // ShowHint off, and the layer does not show hints
+  f.layer->SetShowHint(true);
+  f.scene->PointerMove({120, 10});
+  rest();
+  EXPECT_EQ(shown, quiet);
+  shown = nullptr;
+  f.layer->SetShowHint(false);
+  b->SetShowHint(true);
+  f.scene->PointerMove({10, 10});
+  rest();
+  EXPECT_EQ(shown, b);
+}
+
+TEST(Cursors, TheHostTakesTheCursorOfTheObjectUnderThePointer) {
+  SceneFixture f;
+  auto* page = Box(f, f.layer, 0, 0, 100, 100);
+  page->SetCursor(crHandPoint);
+  auto* child = Box(f, page, 10, 10, 20, 20);
+  auto* other = Box(f, f.layer, 120, 0, 50, 50);
+  f.scene->PointerMove({15, 15});  // the child has none of its own: its page's counts
+  EXPECT_EQ(f.scene->cursor().shape(), Qt::PointingHandCursor);
+  child->SetCursor(crIBeam);
+  f.scene->PointerMove({16, 16});
+  EXPECT_EQ(f.scene->cursor().shape(), Qt::IBeamCursor);
+  f.scene->PointerMove({130, 10});
+  EXPECT_EQ(f.scene->cursor().shape(), Qt::ArrowCursor);
+  (void)other;
 }

@@ -161,3 +161,17 @@ TEST(Render, NothingIsPaintedWhileNothingChanges) {
   EXPECT_FALSE(f.scene->UpdatePending());
   EXPECT_EQ(f.scene->FrameCount(), after);
 }
+
+TEST(Window, TransparencyMakesAFramelessTranslucentTopLevel) {
+  SceneFixture f(550, 330);
+  f.scene->SetFillColor(0x00000000);
+  f.scene->SetTransparency(true);
+  EXPECT_TRUE(f.scene->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(f.scene->testAttribute(Qt::WA_TranslucentBackground));
+  f.scene->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.scene->isVisible());
+  // What the scene does not paint stays fully transparent.
+  const QImage shot = f.scene->grab().toImage();
+  EXPECT_EQ(qAlpha(At(shot, 5, 5)), 0);
+}
