@@ -3,8 +3,10 @@
 #pragma once
 #include "platform/system/ThreadHelper.h"
 
+// The handler is copied first: it may free the object that holds it.
 template <class F, class... A>
 void vgFire(const F& f, A&&... args) {
   if (!f) return;
-  platform::RunGuarded([&] { f(std::forward<A>(args)...); });
+  const F copy = f;
+  platform::RunGuarded([&] { copy(std::forward<A>(args)...); });
 }

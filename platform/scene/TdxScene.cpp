@@ -256,10 +256,10 @@ void TdxScene::Tick() {
   for (auto& w : list) {
     TvxAnimation* a = w.get();
     if (!a || !a->Running()) continue;
-    // Animations of hidden objects, and loops while the window is hidden, go on in time but
-    // cost no ticks; showing something wakes the clock again. Finite ones tick on, so that
-    // they end and report it.
-    if (a->Parent() && a->Parent()->IsVisibleEffective() && (windowShown || !a->Loop()))
+    // Loops of hidden objects, or while the window is hidden, go on in time but cost no
+    // ticks; showing something wakes the clock again. Finite ones always tick on, so that
+    // they end and report it (a wait may depend on it).
+    if (!a->Loop() || (windowShown && a->Parent() && a->Parent()->IsVisibleEffective()))
       needed = true;
     a->Tick(now);
   }

@@ -276,3 +276,17 @@ TEST(RealClock, TicksOnlyWhileSomethingAnimates) {
   EXPECT_FLOAT_EQ(r->Opacity(), 0);
   EXPECT_FALSE(f.scene->Clock().Ticking());
 }
+
+TEST(AnimateFloatWait, EndsWhenTheObjectIsHiddenOrFreedMeanwhile) {
+  SceneFixture f;
+  f.scene->Clock().SetManual(false);
+  auto* r = f.Add<TvxRectangle>();
+  QTimer::singleShot(10, [&] { r->SetVisible(false); });
+  r->AnimateFloatWait("Opacity", 0, 0.1f);  // real time: ends on its own, hidden or not
+  EXPECT_FLOAT_EQ(r->Opacity(), 0);
+  r->SetVisible(true);
+  auto* doomed = f.Add<TvxRectangle>();
+  QTimer::singleShot(10, [&] { delete doomed; });
+  doomed->AnimateFloatWait("Opacity", 0, 30);  // its object goes: the wait ends at once
+  EXPECT_EQ(f.layer->ChildrenCount(), 1);
+}

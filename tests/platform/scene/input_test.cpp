@@ -365,3 +365,20 @@ TEST(Cursors, TheHostTakesTheCursorOfTheObjectUnderThePointer) {
   EXPECT_EQ(f.scene->cursor().shape(), Qt::ArrowCursor);
   (void)other;
 }
+
+TEST(Handlers, MayFreeTheirOwnObject) {
+  SceneFixture f;
+  auto* row = Box(f, f.layer, 0, 0, 100, 50);
+  auto* del = f.Add<TvxSpeedButton>(row);
+  del->SetBounds(70, 10, 20, 20);
+  bool ran = false;
+  del->OnClick = [&, row](TvxObject*) {
+    ran = true;
+    delete row;  // the row and the button go while the button's handler runs
+  };
+  f.scene->Click({80, 20});
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(f.layer->ChildrenCount(), 0);
+  EXPECT_EQ(f.scene->Hovered(), nullptr);
+  f.scene->PointerMove({10, 10});
+}
