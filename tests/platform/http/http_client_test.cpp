@@ -203,8 +203,8 @@ TEST(HttpExchange, IgnoresProxyEnvironment) {
 }
 
 TEST(HttpExchange, ProcessEndsCleanlyWhileWorkersAreStillInTheirExchanges) {
-  // A process that returns from main() while unjoined workers set up their exchanges used
-  // to crash now and then in the TLS library's clean-up; run it often enough to see that.
+  // Leaving main() while unjoined workers set up their exchanges must not crash in the TLS
+  // library's clean-up at exit; the race is narrow, so the probe runs many times.
   const testsupport::ClosedPort closed;
   const std::string url = "http://" + closed.HostPort() + "/";
   for (int run = 0; run < 30; ++run) {
