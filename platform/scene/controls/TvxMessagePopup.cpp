@@ -47,6 +47,8 @@ TvxMessagePopup::Slide TvxMessagePopup::StyleSlide(const char* part) const {
 int TvxMessagePopup::ShowModal() {
   TdxScene* scene = Scene();
   if (!scene || scene->Terminating() || FOpen) return mrCancel;
+  // Under a hidden parent nobody could see or close it: no loop without an end.
+  if (Parent() && !Parent()->IsVisibleEffective()) return mrCancel;
   TvxWeak<TvxMessagePopup> self(this);
   QPointer<TdxScene> sceneGuard(scene);
   FOpen = true;

@@ -1,8 +1,9 @@
 // A modal pop-up panel. ShowModal places it below its target (centred across it, moved by the
 // offsets), shows it and runs the event loop until a button inside with a ModalResult closes
-// it, and returns that result; it returns 2 (mrCancel) when the program ends meanwhile. While
-// it is open only its own subtree takes input. Its style may give the panel and the slide in
-// and out ("openanimation", "closeanimation": float animations of "Position.Y").
+// it, and returns that result; it returns 2 (mrCancel) when the program ends meanwhile, or at
+// once when it cannot show (its parent is hidden). While it is open only its own subtree
+// takes input. Its style may give the panel and the slide in and out ("openanimation",
+// "closeanimation": float animations of "Position.Y").
 #pragma once
 #include "platform/scene/TvxVisualObject.h"
 #include "platform/scene/controls/ControlTypes.h"

@@ -85,6 +85,16 @@ TEST(MessagePopup, ReturnsTwoWhenTheProgramEnds) {
   EXPECT_EQ(f.pop->ShowModal(), 2);
 }
 
+TEST(MessagePopup, UnderAHiddenParentItReturnsTwoAtOnce) {
+  PopupFixture f;
+  auto* page = f.Add<TvxRectangle>();
+  f.pop->SetParent(page);
+  page->SetVisible(false);
+  EXPECT_EQ(f.pop->ShowModal(), 2);
+  EXPECT_FALSE(f.pop->Visible());
+  EXPECT_EQ(f.scene->ModalRoot(), nullptr);
+}
+
 TEST(MessagePopup, ReturnsTwoWhenTheWindowGoesWhileOpen) {
   PopupFixture f;
   f.WhenOpen([&f] { f.scene.reset(); });
