@@ -18,14 +18,18 @@
 
 namespace platform {
 
-std::string ReadFileText(const std::string& path) {
+std::string ReadFileText(const std::string& path, bool* ok) {
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
+  if (fd < 0) {
+    if (ok) *ok = errno == ENOENT;
+    return text;
+  }
   char buf[65536];
   ssize_t n;
   while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
     if (n > 0) text.append(buf, std::size_t(n));
+  if (ok) *ok = n == 0;
   close(fd);
   return text;
 }

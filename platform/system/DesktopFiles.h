@@ -16,7 +16,9 @@ bool WriteFileIfChanged(const std::string& path, const QByteArray& bytes);
 bool RemoveFile(const std::string& path);
 // Removes path only when it holds the line marker (an entry we wrote).
 bool RemoveOwnFile(const std::string& path, const std::string& marker);
-std::string ReadFileText(const std::string& path);
+// The file's bytes; empty when it is missing. *ok (when given) is false when the file is
+// there but could not be read whole.
+std::string ReadFileText(const std::string& path, bool* ok = nullptr);
 
 // The icon a desktop entry names for source: a PNG, SVG or XPM as it is; an .ico (or any
 // other picture Qt reads) converted to a PNG at pngPath, its largest image. Empty when

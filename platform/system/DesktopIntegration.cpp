@@ -226,9 +226,12 @@ void SyncAssociations(const RegKey& before, const RegKey& after) {
                                   : WriteFileIfChanged(package, QByteArray::fromStdString(MimePackage(globs)));
 
   const std::string listPath = config + "/mimeapps.list";
-  const std::string list = ReadFileText(listPath);
+  bool readable = false;
+  const std::string list = ReadFileText(listPath, &readable);
   const std::string edited = UpdateMimeApps(list, defaults, ours);
-  if (edited != list) WriteFileIfChanged(listPath, QByteArray::fromStdString(edited));
+  // A list that cannot be read is left alone: rewriting it would lose the user's defaults.
+  if (!readable) qWarning("cannot read %s", listPath.c_str());
+  else if (edited != list) WriteFileIfChanged(listPath, QByteArray::fromStdString(edited));
 
   if (packageChanged && DirectoryExists(p.mime + "/packages")) RunTool("update-mime-database", p.mime);
   if (entriesChanged && DirectoryExists(p.applications)) RunTool("update-desktop-database", p.applications);

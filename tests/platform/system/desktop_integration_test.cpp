@@ -331,3 +331,13 @@ TEST_F(DesktopTest, RegistrationsFromSeveralThreadsAllReachTheDesktop) {
       EXPECT_NE(list.find("=" + id + ".desktop;"), std::string::npos) << id;
     }
 }
+
+TEST_F(DesktopTest, AMimeappsListThatCannotBeReadIsLeftAlone) {
+  // Reading /proc/self/mem from its start fails, as reading an unreadable file does.
+  const std::string list = config_ + "/mimeapps.list";
+  ASSERT_EQ(symlink("/proc/self/mem", list.c_str()), 0);
+  Register(".mp3", "Zolta_MP3", icon_);
+  char target[64] = {};
+  EXPECT_GT(readlink(list.c_str(), target, sizeof target - 1), 0) << "the list was replaced";
+  EXPECT_TRUE(FileExists(data_ + "/applications/Zolta_MP3.desktop"));
+}
