@@ -30,6 +30,22 @@ TEST_F(EngineSetupTest, DialogFilterIsFixed) {
                            "(mod/s3m/it/umx/mo3/mtm/xm)|*.mod;*.s3m;*.it;*.umx;*.mo3;*.mtm;*.xm"));
 }
 
+TEST_F(EngineSetupTest, ADeviceThatCannotBeSetUpLeavesNoFilterAndEveryOpenFails) {
+  DestroyEngine();
+  const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "no-such-driver");
+  CreateEngine(Path("plugins") + "/");
+  qputenv("SDL_AUDIODRIVER", driver);
+  EXPECT_EQ(engine_->EngineState(), esStopped);
+  EXPECT_TRUE(engine_->Exts().isEmpty());
+  Settle(200);
+  EXPECT_TRUE(log_.ticks.empty());
+  engine_->Play(Tone("tone.wav", 2));
+  ASSERT_TRUE(WaitOpenDone());
+  EXPECT_EQ(log_.items, (std::vector<std::string>{"event 1005", "finish 1006",
+                                                  "fail 1006 " + std::to_string(BASS_ERROR_INIT)}));
+}
+
 // The filter that the plug-in's own description gives: each format's patterns after ";".
 QString FilterOf(uint32_t plugin) {
   QString exts = kBase;
