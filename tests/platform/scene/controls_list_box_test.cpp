@@ -2,6 +2,7 @@
 // point, selection, mouse tracking, wheel and scroll bar, and painting of the visible rows only.
 #include "SceneFixture.h"
 
+#include "platform/scene/TvxButton.h"
 #include "platform/scene/TvxLayout.h"
 #include "platform/scene/TvxRectangle.h"
 #include "platform/scene/TvxText.h"
@@ -177,6 +178,32 @@ TEST(ListBox, ALongListPaintsOnlyItsVisibleRows) {
   f.scene->RenderToImage();
   EXPECT_LE(CountingItem::painted, 10);
   EXPECT_EQ(f.list->ItemByPoint(10, 1 + 5)->Text(), "2500");
+}
+
+TEST(ListBox, AButtonInsideARowTakesItsClickAndTheWheelStillScrolls) {
+  ListFixture f;
+  std::vector<TvxButton*> buttons;
+  for (int i = 0; i < 8; ++i) {
+    TvxListBoxItem* row = AddRow(f.list, QString("r%1").arg(i));
+    auto* del = new TvxBitmapButton;
+    del->SetParent(row);
+    del->SetAlign(vaRight);
+    del->SetSize(20, 20);
+    buttons.push_back(del);
+  }
+  int pressed = -1;
+  for (int i = 0; i < 8; ++i) buttons[i]->OnClick = [&pressed, i](TvxObject*) { pressed = i; };
+  f.scene->RenderToImage();
+  const QPointF onSecond = buttons[1]->LocalToAbsolute(buttons[1]->LocalRect().center());
+  EXPECT_EQ(f.scene->ObjectAtPoint(onSecond), buttons[1]);
+  f.scene->Click(onSecond);
+  EXPECT_EQ(pressed, 1);
+  f.scene->PointerWheel(onSecond, -120);
+  EXPECT_FLOAT_EQ(f.list->ScrollPosition(), 50);
+  f.scene->RenderToImage();
+  // The row now under the same point is the third; its button takes the click.
+  f.scene->Click(onSecond);
+  EXPECT_EQ(pressed, 2);
 }
 
 TEST(StringListBox, TextsAtItemHeightWithTheItemUnderThePoint) {
