@@ -18,9 +18,11 @@ void RunGuarded(const std::function<void()>& fn) noexcept;
 
 bool IsMainThread();
 // From a worker: run fn on the main thread and wait. On the main thread: run at once.
-// Exceptions of fn go to the application handler.
+// Exceptions of fn go to the application handler. Once the application has ended, fn
+// never runs on a worker: the worker waits until the process ends.
 void Synchronize(std::function<void()> fn);
-// Post fn to the main thread and go on. Keeps order with Synchronize.
+// Post fn to the main thread and go on. Keeps order with Synchronize. Dropped once the
+// application has ended.
 void Queue(std::function<void()> fn);
 
 class TThread {
