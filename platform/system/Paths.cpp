@@ -16,10 +16,17 @@ std::string Env(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+// Relative values are invalid by the XDG rules and ignored: they would name
+// folders under whatever the current directory happens to be.
+std::string AbsoluteEnv(const char* name) {
+  std::string v = Env(name);
+  return !v.empty() && v[0] == '/' ? v : std::string();
+}
+
 std::string XdgDir(const char* var, const char* homeSuffix) {
-  std::string dir = Env(var);
+  std::string dir = AbsoluteEnv(var);
   if (dir.empty()) {
-    std::string home = Env("HOME");
+    std::string home = AbsoluteEnv("HOME");
     if (home.empty()) return {};
     dir = home + homeSuffix;
   }
@@ -61,7 +68,7 @@ std::string UserTempDir() {
 }
 
 std::string RuntimeDir() {
-  std::string dir = Env("XDG_RUNTIME_DIR");
+  std::string dir = AbsoluteEnv("XDG_RUNTIME_DIR");
   if (!dir.empty()) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return PrivateDir(dir);

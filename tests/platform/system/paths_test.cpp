@@ -43,6 +43,18 @@ TEST_F(ScratchHome, AppDataFollowsXdgThenHome) {
   EXPECT_EQ(AppDataDir(), "");
 }
 
+TEST_F(ScratchHome, RelativeXdgValuesAreIgnored) {
+  setenv("XDG_DATA_HOME", "data", 1);
+  setenv("XDG_CACHE_HOME", "./cache", 1);
+  setenv("XDG_RUNTIME_DIR", "run", 1);
+  EXPECT_EQ(AppDataDir(), root_ + "/.local/share");
+  EXPECT_EQ(UserTempDir(), root_ + "/.cache/Zolta/tmp/");
+  EXPECT_EQ(RuntimeDir(), root_ + "/.cache/Zolta/run/");
+  setenv("HOME", "home", 1);
+  EXPECT_EQ(AppDataDir(), "");
+  EXPECT_THROW(UserTempDir(), std::runtime_error);
+}
+
 TEST_F(ScratchHome, ProgramDirIsFolderOfThisExecutable) {
   std::string dir = ProgramDir();
   ASSERT_FALSE(dir.empty());
