@@ -2,6 +2,33 @@
 
 #include "platform/scene/TvxVisualObject.h"
 
+#include <QPainter>
+
+namespace {
+
+class PainterPart : public TvxVisualObject {
+ public:
+  explicit PainterPart(TvxStylePainter p) : FPainter(std::move(p)) {
+    SetHitTest(false);
+    SetAlign(vaContents);
+  }
+
+ protected:
+  void Paint(QPainter& Canvas, const QRectF& ARect) override {
+    TvxVisualObject* owner = StyleOwner();
+    if (FPainter && owner) FPainter(Canvas, ARect, *owner);
+  }
+
+ private:
+  TvxStylePainter FPainter;
+};
+
+}  // namespace
+
+void TvxResources::AddPainter(const QString& name, TvxStylePainter painter) {
+  AddStyle(name, [painter] { return static_cast<TvxVisualObject*>(new PainterPart(painter)); });
+}
+
 void TvxResources::AddStyle(const QString& name, TvxStyleFactory factory) {
   FStyles[name.toLower()] = std::move(factory);
 }

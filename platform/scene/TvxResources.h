@@ -9,13 +9,21 @@
 #include <functional>
 #include <map>
 
+class QPainter;
+class QRectF;
 class TvxVisualObject;
 using TvxStyleFactory = std::function<TvxVisualObject*()>;
+// A style that paints the control's look itself, reading its state (IsMouseOver, ...).
+using TvxStylePainter =
+    std::function<void(QPainter& Canvas, const QRectF& ARect, TvxVisualObject& Owner)>;
 
 class TvxResources : public TvxObject {
  public:
   // Adds or replaces a style (names compared without case).
   void AddStyle(const QString& name, TvxStyleFactory factory);
+  // A style made of one painter: its tree is a single part that fills the control and
+  // calls the painter with the control.
+  void AddPainter(const QString& name, TvxStylePainter painter);
   bool HasStyle(const QString& name) const;
   // A new copy of the style's tree, owned by the caller; nullptr when the name is unknown.
   TvxVisualObject* CreateStyle(const QString& name) const;

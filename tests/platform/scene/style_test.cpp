@@ -12,6 +12,7 @@
 #include "platform/scene/TvxRectangle.h"
 #include "platform/scene/TvxResources.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,4 +183,21 @@ TEST(BitmapList, GivesCopiesByIndexWithNames) {
   EXPECT_TRUE(list.Bitmap(1).isNull());
   EXPECT_TRUE(list.Bitmap(7).isNull());
   EXPECT_EQ(list.Name(-1), "");
+}
+
+TEST(Styles, APainterStyleDrawsFromTheControlsState) {
+  SceneFixture f;
+  TvxResources holder;
+  holder.AddPainter("hotBox", [](QPainter& p, const QRectF& r, TvxVisualObject& owner) {
+    p.fillRect(r, owner.IsMouseOver() ? QColor(0xFF, 0, 0) : QColor(0, 0, 0xFF));
+  });
+  f.layer->SetStyle(&holder);
+  auto* b = f.Add<TvxButton>();
+  b->SetBounds(10, 10, 40, 40);
+  b->SetResource("hotBox");
+  auto px = [&] { return f.scene->RenderToImage().convertToFormat(QImage::Format_ARGB32).pixel(30, 30); };
+  EXPECT_EQ(px(), 0xFF0000FFu);
+  f.scene->PointerMove({30, 30});
+  EXPECT_EQ(px(), 0xFFFF0000u);
+  EXPECT_EQ(f.scene->ObjectAtPoint({30, 30}), b);  // the painter part takes no mouse
 }
