@@ -35,9 +35,10 @@ TTags TAudioEngine::GetSongLength(const QString& FileName) {
   TTags tags;
   const HSTREAM handle = BASS_StreamCreateFile(0, FileName.utf16(), 0, 0, BASS_UNICODE);
   if (handle != 0) {
-    // All 64 bits of the length, so files longer than 2^32 bytes keep theirs.
+    // All 64 bits of the length, so files longer than 2^32 bytes keep theirs; a length the
+    // library does not know counts as 0, not as 2^64 - 1 bytes.
     const QWORD bytes = BASS_ChannelGetLength(handle, BASS_POS_BYTE);
-    float x = float(BASS_ChannelBytes2Seconds(handle, bytes) / 86400);
+    float x = bytes == QWORD(-1) ? 0 : float(BASS_ChannelBytes2Seconds(handle, bytes) / 86400);
     if (x < 0) x = 0;
     tags.Longtime = x;
     tags.Title = QString::fromUtf8(TAGS_Read(handle, "%TITL"));

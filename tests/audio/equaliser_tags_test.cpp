@@ -1,5 +1,6 @@
 // The ten equaliser bands on every stream, gains across opens, the level, and tags.
 #include <QFile>
+#include <QProcess>
 
 #include "engine_harness.h"
 #include "platform/bass/bass.h"
@@ -103,6 +104,33 @@ TEST_F(EqualiserTagsTest, SongLengthReadsTagsWhileASongPlays) {
   Settle(200);
   EXPECT_TRUE(log_.items.empty()) << log_.Joined();
   EXPECT_EQ(BASS_ChannelIsActive(chan), DWORD(BASS_ACTIVE_PLAYING));
+}
+
+// A FLAC written to a pipe: the encoder cannot go back to store its length.
+TEST_F(EqualiserTagsTest, AFileOfUnknownLengthCountsAsZero) {
+#ifndef ZOLTA_PLUGIN
+  GTEST_SKIP() << "the project's plug-in is not built";
+#else
+  const QString plugin = QStringLiteral(ZOLTA_PLUGIN);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZOLTA_BUILD_DIR "/") + plugin, Path("plugins/") + plugin));
+  CreateEngine(Path("plugins") + "/");
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", Tone("tone.wav", 3),
+                          "-metadata", "title=Streamed", "-f", "flac", "pipe:1"});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+  const QString flac = Path("streamed.flac");
+  QFile f(flac);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ffmpeg.readAllStandardOutput());
+  f.close();
+
+  const TTags tags = engine_->GetSongLength(flac);
+  EXPECT_EQ(tags.Title, QStringLiteral("Streamed"));
+  EXPECT_EQ(tags.Longtime, 0);
+  ASSERT_TRUE(PlayAndWait(flac, esPlaying));
+  EXPECT_EQ(engine_->GetSongLen(), 0);
+  EXPECT_EQ(engine_->Bitrate(), 0);
+#endif
 }
 
 // Lengths past 2^32 bytes of 16-bit output (6.2 hours at 48 kHz stereo) keep all their bits.
