@@ -26,11 +26,11 @@ void TvxAnimation::Start() {
   FirstFrame();
   scene->AnimationStarted(this);
   if (FDelay <= 0 && FDuration <= 0) {
-    ProcessAnimation(FRunInverse ? 0.0 : 1.0);
+    ProcessAnimation(1.0);
     Finish(false);
     return;
   }
-  if (FDelay <= 0) ProcessAnimation(FRunInverse ? 1.0 : 0.0);
+  if (FDelay <= 0) ProcessAnimation(0.0);
 }
 
 void TvxAnimation::Stop() {
@@ -44,7 +44,7 @@ void TvxAnimation::StopAtCurrent() {
 }
 
 void TvxAnimation::Finish(bool moveToEnd) {
-  if (moveToEnd) ProcessAnimation(FRunInverse ? 0.0 : 1.0);
+  if (moveToEnd) ProcessAnimation(1.0);
   FRunning = false;
   if (FScene) FScene->AnimationEnded(this);
   TvxWeak<TvxAnimation> self(this);
@@ -59,7 +59,6 @@ void TvxAnimation::Tick(double now) {
   const double d = FDuration;
   bool done = false;
   double local = t;
-  bool backward = false;
   if (d <= 0) {
     done = true;
     local = 0;
@@ -68,7 +67,6 @@ void TvxAnimation::Tick(double now) {
     local = std::fmod(t, period);
     if (FAutoReverse && local > d) {
       local = 2 * d - local;
-      backward = true;
     }
   } else if (FAutoReverse) {
     if (t >= 2 * d) {
@@ -76,15 +74,12 @@ void TvxAnimation::Tick(double now) {
       local = 0;
     } else if (t > d) {
       local = 2 * d - t;
-      backward = true;
     }
   } else if (t >= d) {
     done = true;
     local = d;
   }
-  (void)backward;
-  double p = d > 0 ? vgInterpolate(FInterpolation, FType, local, 0, 1, d) : 1;
-  if (FRunInverse) p = 1 - p;
+  const double p = d > 0 ? vgInterpolate(FInterpolation, FType, local, 0, 1, d) : 1;
   TvxWeak<TvxAnimation> self(this);
   ProcessAnimation(p);
   if (!self) return;
@@ -136,7 +131,8 @@ bool TvxFloatAnimation::Animates(const QString& path) const {
 }
 
 void TvxFloatAnimation::FirstFrame() {
-  FFrom = FStartValue;
+  FFrom = RunsInverse() ? FStopValue : FStartValue;
+  FTo = RunsInverse() ? FStartValue : FStopValue;
   if (FStartFromCurrent && Parent() && !FPropertyName.isEmpty()) {
     float v = 0;
     if (Parent()->GetFloatProperty(FPropertyName, v)) FFrom = v;
@@ -145,7 +141,7 @@ void TvxFloatAnimation::FirstFrame() {
 
 void TvxFloatAnimation::ProcessAnimation(double p) {
   if (FPropertyName.isEmpty() || !Parent()) return;
-  Parent()->SetFloatProperty(FPropertyName, float(FFrom + (FStopValue - FFrom) * p));
+  Parent()->SetFloatProperty(FPropertyName, float(FFrom + (FTo - FFrom) * p));
 }
 
 bool TvxColorAnimation::Animates(const QString& path) const {
@@ -153,7 +149,8 @@ bool TvxColorAnimation::Animates(const QString& path) const {
 }
 
 void TvxColorAnimation::FirstFrame() {
-  FFrom = FStartValue;
+  FFrom = RunsInverse() ? FStopValue : FStartValue;
+  FTo = RunsInverse() ? FStartValue : FStopValue;
   if (FStartFromCurrent && Parent() && !FPropertyName.isEmpty()) {
     TAlphaColor c = 0;
     if (Parent()->GetColorProperty(FPropertyName, c)) FFrom = c;
@@ -162,5 +159,5 @@ void TvxColorAnimation::FirstFrame() {
 
 void TvxColorAnimation::ProcessAnimation(double p) {
   if (FPropertyName.isEmpty() || !Parent()) return;
-  Parent()->SetColorProperty(FPropertyName, vgInterpolateColor(FFrom, FStopValue, float(p)));
+  Parent()->SetColorProperty(FPropertyName, vgInterpolateColor(FFrom, FTo, float(p)));
 }

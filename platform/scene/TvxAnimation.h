@@ -61,10 +61,12 @@ class TvxAnimation : public TvxObject {
   void Tick(double now);
 
  protected:
-  // Reads the start value from the parent when the animation starts from its current value.
+  // Fixes where this run goes from and to: start to stop, or stop to start when it runs
+  // inverse; "from" is the property's value when it starts from its current value.
   virtual void FirstFrame() {}
-  // Applies progress p (0 at the start value, 1 at the stop value; may overshoot).
+  // Applies progress p of this run (0 at its "from", 1 at its "to"; may overshoot).
   virtual void ProcessAnimation(double p) = 0;
+  bool RunsInverse() const { return FRunInverse; }
 
  private:
   void Finish(bool moveToEnd);
@@ -98,7 +100,7 @@ class TvxFloatAnimation : public TvxAnimation {
 
  private:
   QString FPropertyName;
-  float FStartValue = 0, FStopValue = 0, FFrom = 0;
+  float FStartValue = 0, FStopValue = 0, FFrom = 0, FTo = 0;
   bool FStartFromCurrent = false;
 };
 
@@ -123,6 +125,6 @@ class TvxColorAnimation : public TvxAnimation {
 
  private:
   QString FPropertyName;
-  TAlphaColor FStartValue = vcWhite, FStopValue = vcWhite, FFrom = vcWhite;
+  TAlphaColor FStartValue = vcWhite, FStopValue = vcWhite, FFrom = vcWhite, FTo = vcWhite;
   bool FStartFromCurrent = false;
 };

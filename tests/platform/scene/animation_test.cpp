@@ -290,3 +290,49 @@ TEST(AnimateFloatWait, EndsWhenTheObjectIsHiddenOrFreedMeanwhile) {
   doomed->AnimateFloatWait("Opacity", 0, 30);  // its object goes: the wait ends at once
   EXPECT_EQ(f.layer->ChildrenCount(), 1);
 }
+
+TEST(Triggers, AnInverseTriggerRunsBackFromTheStopValue) {
+  SceneFixture f;
+  auto* thumb = f.Add<TvxRectangle>();
+  thumb->SetBounds(0, 0, 20, 20);
+  thumb->Fill().SetColorText("#FFF4BB40");
+  auto* hot = f.Add<TvxColorAnimation>(thumb);
+  hot->SetPropertyName("Fill.Color");
+  hot->SetStartValue("#FFF4BB40");
+  hot->SetStopValue("#FFF9DDA2");
+  hot->SetDuration(0.1f);
+  hot->SetTrigger("IsMouseOver=true");
+  hot->SetTriggerInverse("IsMouseOver=false");
+  f.scene->PointerMove({10, 10});
+  f.scene->Clock().Advance(0.2);
+  EXPECT_EQ(thumb->Fill().ColorText(), "#FFF9DDA2");
+  f.scene->PointerMove({100, 50});
+  EXPECT_EQ(thumb->Fill().ColorText(), "#FFF9DDA2");  // goes back from the stop value
+  f.scene->Clock().Advance(0.05);
+  EXPECT_EQ(thumb->Fill().Color(), vgInterpolateColor(0xFFF9DDA2, 0xFFF4BB40, 0.5f));
+  f.scene->Clock().Advance(0.1);
+  EXPECT_EQ(thumb->Fill().ColorText(), "#FFF4BB40");
+  EXPECT_FALSE(hot->Inverse());  // the setting itself is unchanged
+}
+
+TEST(Animations, AutoReverseAndDelay) {
+  SceneFixture f;
+  auto* r = f.Add<TvxRectangle>();
+  auto* a = f.Add<TvxFloatAnimation>(r);
+  a->SetPropertyName("Position.X");
+  a->SetStartValue(0);
+  a->SetStopValue(100);
+  a->SetDuration(1);
+  a->SetDelay(0.5f);
+  a->SetAutoReverse(true);
+  a->Start();
+  f.scene->Clock().Advance(0.4);
+  EXPECT_EQ(r->Position().X, 0);  // still waiting
+  f.scene->Clock().Advance(0.6);  // 0.5 s into the run
+  EXPECT_NEAR(r->Position().X, 50, 1e-3);
+  f.scene->Clock().Advance(1.0);  // half-way back
+  EXPECT_NEAR(r->Position().X, 50, 1e-3);
+  f.scene->Clock().Advance(0.6);
+  EXPECT_EQ(r->Position().X, 0);
+  EXPECT_FALSE(a->Running());
+}
