@@ -3,6 +3,7 @@
 #include "platform/bass/bass.h"
 
 #include <cmath>
+#include <cstdint>
 
 using zbass::Library;
 using zbass::SetError;
@@ -78,6 +79,8 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
 double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
   auto s = channel(handle);
   if (!s) return -1.0;
+  // All ones is what a failed length or position gives; nothing that large is a position.
+  if (pos > QWORD(INT64_MAX)) return SetError(BASS_ERROR_ILLPARAM), -1.0;
   SetError(BASS_OK);
   return double(pos / QWORD(2 * s->chans())) / s->rate();
 }
@@ -86,8 +89,10 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
   auto s = channel(handle);
   if (!s) return QWORD(-1);
   if (!(pos >= 0)) pos = 0;
+  const double frames = std::floor(pos * s->rate());
+  if (!(frames < 1e18)) return SetError(BASS_ERROR_ILLPARAM), QWORD(-1);
   SetError(BASS_OK);
-  return QWORD(std::floor(pos * s->rate())) * QWORD(2 * s->chans());
+  return QWORD(frames) * QWORD(2 * s->chans());
 }
 
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {

@@ -41,7 +41,7 @@ class Library {
   int free();
   int start();
   int stop();
-  bool inited() const { return inited_; }
+  bool inited() const { return inited_.load(); }
   // True while output runs (BASS_Start), on a real device.
   bool outputRunning();
   int deviceRate() const { return devRate_; }
@@ -80,7 +80,7 @@ class Library {
   void queueEnd(const std::shared_ptr<Stream>& s);
 
   std::mutex lock_;  // tables and device state
-  bool inited_ = false;
+  std::atomic<bool> inited_{false};  // also read without the lock by opening threads
   bool started_ = false;
   uint32_t dev_ = 0;
   int devRate_ = 44100;

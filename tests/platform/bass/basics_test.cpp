@@ -1,9 +1,11 @@
 // Version, device, settings, errors and opening files of every kind through the C interface.
 #include "BassTest.h"
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 using fixtures::WriteToneWav;
 
@@ -208,4 +210,30 @@ TEST_F(BassTest, TrackerModulesAreBuiltIn) {
   EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, BASS_ChannelGetLength(h, 0)), 7.68, 0.1);
   ASSERT_TRUE(BASS_ChannelPlay(h, 0));
   EXPECT_TRUE(WaitFor([&] { DWORD l = BASS_ChannelGetLevel(h); return l != DWORD(-1) && (l & 0xFFFF) > 1000; }, 2000));
+}
+
+// Opening threads meet a library being freed and set up again: each open either fails
+// with the init code or gives a stream that frees; nothing crashes.
+TEST_F(BassTest, OpensRaceWithFree) {
+  WriteToneWav(dir.file("a.wav"), 440, 0.2);
+  Init();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> openers;
+  for (int i = 0; i < 3; ++i)
+    openers.emplace_back([&] {
+      for (int n = 0; n < 200 && !stop; ++n) {
+        HSTREAM h = BASS_StreamCreateFile(0, dir.file("a.wav").c_str(), 0, 0, 0);
+        if (h)
+          BASS_StreamFree(h);
+        else
+          EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+      }
+    });
+  for (int i = 0; i < 10; ++i) {
+    Sleep(5);
+    EXPECT_TRUE(BASS_Free());
+    Init();
+  }
+  stop = true;
+  for (auto& t : openers) t.join();
 }

@@ -44,6 +44,11 @@ TEST_F(BassTest, LengthPositionAndSeekAgreeWithTheFile) {
     EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, len), 3.0, 0.06);
     EXPECT_EQ(len % 4, 0u);
     EXPECT_EQ(BASS_ChannelSeconds2Bytes(h, 1.5), QWORD(1.5 * 44100) * 4);
+    // What a failed length or position returns is no position.
+    EXPECT_LT(BASS_ChannelBytes2Seconds(h, QWORD(-1)), 0.0);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+    EXPECT_EQ(BASS_ChannelSeconds2Bytes(h, 1e300), QWORD(-1));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
     EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 0u);
     QWORD fileLen = BASS_StreamGetFilePosition(h, BASS_FILEPOS_END);
     EXPECT_EQ(fileLen, QWORD(std::filesystem::file_size(dir.file(name))));
