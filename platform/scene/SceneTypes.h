@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 class TvxObject;
 
@@ -94,3 +96,42 @@ using TMouseWheelEvent =
     std::function<void(TvxObject* Sender, TShiftState Shift, int WheelDelta, bool& Handled)>;
 using TKeyEvent =
     std::function<void(TvxObject* Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift)>;
+
+// A handler slot for one of the event signatures above, kept on the heap only when set, so
+// that objects without handlers stay small. Assign a callable or nullptr; test it like a
+// bool; call it like a function.
+template <class F>
+class TvxEvent;
+template <class R, class... A>
+class TvxEvent<std::function<R(A...)>> {
+ public:
+  using Function = std::function<R(A...)>;
+  TvxEvent() = default;
+  TvxEvent(std::nullptr_t) {}
+  TvxEvent(const TvxEvent& o) : FFn(o.FFn ? std::make_unique<Function>(*o.FFn) : nullptr) {}
+  TvxEvent(TvxEvent&&) noexcept = default;
+  TvxEvent& operator=(const TvxEvent& o) {
+    FFn = o.FFn ? std::make_unique<Function>(*o.FFn) : nullptr;
+    return *this;
+  }
+  TvxEvent& operator=(TvxEvent&&) noexcept = default;
+  TvxEvent& operator=(std::nullptr_t) {
+    FFn.reset();
+    return *this;
+  }
+  template <class C, class = std::enable_if_t<!std::is_same_v<std::decay_t<C>, TvxEvent> &&
+                                              !std::is_same_v<std::decay_t<C>, std::nullptr_t>>>
+  TvxEvent& operator=(C&& c) {
+    Function f(std::forward<C>(c));
+    if (f)
+      FFn = std::make_unique<Function>(std::move(f));
+    else
+      FFn.reset();
+    return *this;
+  }
+  explicit operator bool() const { return FFn && *FFn; }
+  R operator()(A... a) const { return (*FFn)(std::forward<A>(a)...); }
+
+ private:
+  std::unique_ptr<Function> FFn;
+};

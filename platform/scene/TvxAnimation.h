@@ -55,7 +55,7 @@ class TvxAnimation : public TvxObject {
   static bool TriggerHolds(const QString& trigger, const TvxObject* instance,
                            QStringList* names = nullptr);
 
-  TNotifyEvent OnFinish, OnProcess;
+  TvxEvent<TNotifyEvent> OnFinish, OnProcess;
 
   // Called by the scene on every tick of its clock.
   void Tick(double now);

@@ -136,11 +136,12 @@ class TvxVisualObject : public TvxObject {
   virtual bool AcceptModalResult(int) { return false; }
 
   // --- events ---
-  TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnEnter, OnExit, OnResize;
-  TMouseEvent OnMouseDown, OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
-  TMouseWheelEvent OnMouseWheel;
-  TKeyEvent OnKeyDown, OnKeyUp;
+  TvxEvent<TNotifyEvent> OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnEnter, OnExit,
+      OnResize;
+  TvxEvent<TMouseEvent> OnMouseDown, OnMouseUp;
+  TvxEvent<TMouseMoveEvent> OnMouseMove;
+  TvxEvent<TMouseWheelEvent> OnMouseWheel;
+  TvxEvent<TKeyEvent> OnKeyDown, OnKeyUp;
 
  protected:
   bool IsVisual() const override { return true; }

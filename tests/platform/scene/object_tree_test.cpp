@@ -113,3 +113,27 @@ TEST(Inheritance, OpacityMultipliesAndHiddenParentsHideChildren) {
   EXPECT_TRUE(text->Enabled());
   EXPECT_FALSE(text->AbsoluteEnabled());
 }
+
+TEST(EventSlots, HoldAnyCallableAndPassReferencesThrough) {
+  TvxRectangle r;
+  EXPECT_FALSE(r.OnClick);
+  int calls = 0;
+  r.OnClick = [&](TvxObject* s) { EXPECT_EQ(s, &r); ++calls; };
+  ASSERT_TRUE(r.OnClick);
+  auto copy = r.OnClick;  // a copy of its own
+  r.OnClick = nullptr;
+  EXPECT_FALSE(r.OnClick);
+  copy(&r);
+  EXPECT_EQ(calls, 1);
+  r.OnKeyUp = TKeyEvent([](TvxObject*, uint16_t& key, QChar& ch, TShiftState) {
+    key = 0;
+    ch = QChar('x');
+  });
+  uint16_t key = vk::Return;
+  QChar ch;
+  r.OnKeyUp(&r, key, ch, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(ch, QChar('x'));
+  r.OnKeyUp = TKeyEvent();  // an empty function clears the slot
+  EXPECT_FALSE(r.OnKeyUp);
+}
