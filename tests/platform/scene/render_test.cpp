@@ -2,6 +2,7 @@
 // picture fills, text, effects, the turned layer, and no painting while nothing changes.
 #include "SceneFixture.h"
 
+#include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxEffect.h"
 #include "platform/scene/TvxImage.h"
 #include "platform/scene/TvxRectangle.h"
@@ -174,4 +175,61 @@ TEST(Window, TransparencyMakesAFramelessTranslucentTopLevel) {
   // What the scene does not paint stays fully transparent.
   const QImage shot = f.scene->grab().toImage();
   EXPECT_EQ(qAlpha(At(shot, 5, 5)), 0);
+}
+
+namespace {
+class CountingBox : public TvxRectangle {
+ public:
+  static inline int painted = 0;
+
+ protected:
+  void Paint(QPainter& c, const QRectF& r) override {
+    ++painted;
+    TvxRectangle::Paint(c, r);
+  }
+};
+}  // namespace
+
+TEST(Render, AClippedColumnPaintsOnlyTheRowsInView) {
+  SceneFixture f(200, 100);
+  auto* view = Panel(f, f.layer, {0, 0, 200, 100}, 0);
+  view->SetClipChildren(true);
+  for (int i = 0; i < 1000; ++i) {
+    auto* row = f.Add<CountingBox>(view);
+    row->SetBounds(0, 20.0f * i, 200, 20);
+  }
+  CountingBox::painted = 0;
+  f.scene->RenderToImage();
+  EXPECT_GE(CountingBox::painted, 5);
+  EXPECT_LE(CountingBox::painted, 7);  // the five in view and their neighbours at the edge
+}
+
+TEST(RealClock, LoopsRestWhileTheWindowIsHidden) {
+  SceneFixture f;
+  f.scene->Clock().SetManual(false);
+  auto* disc = f.Add<TvxRectangle>();
+  auto* spin = f.Add<TvxFloatAnimation>(disc);
+  spin->SetPropertyName("RotateAngle");
+  spin->SetStopValue(360);
+  spin->SetDuration(2);
+  spin->SetLoop(true);
+  spin->Start();
+  QElapsedTimer t;
+  t.start();
+  while (f.scene->Clock().Ticking() && t.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(f.scene->Clock().Ticking());  // the window is not shown
+  EXPECT_TRUE(spin->Running());
+  f.scene->show();
+  EXPECT_TRUE(f.scene->Clock().Ticking());
+  const float before = disc->RotateAngle();
+  t.restart();
+  while (disc->RotateAngle() == before && t.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_NE(disc->RotateAngle(), before);
+  disc->SetVisible(false);  // hidden object: the loop rests again
+  t.restart();
+  while (f.scene->Clock().Ticking() && t.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(f.scene->Clock().Ticking());
 }
