@@ -201,6 +201,14 @@ TvxResources* LayerStyle(const TvxObject* o) {
   return nullptr;
 }
 
+// Lays out a subtree at once, parents before children (a style built during a paint must be
+// in place for that paint).
+void LayoutSubtree(TvxVisualObject* o) {
+  o->Realign();
+  for (TvxObject* c : o->ChildList())
+    if (auto* v = AsVisual(c)) LayoutSubtree(v);
+}
+
 void StartEnabledAnimations(TvxObject* o) {
   for (TvxObject* c : o->ChildList()) {
     if (c->IsAnimation()) {
@@ -232,7 +240,7 @@ bool TvxVisualObject::EnsureStyle() {
   root->FStyleOwner = this;
   FStyleRoot = root;
   root->SetBounds(0, 0, FWidth, FHeight);
-  root->NeedRealign();
+  LayoutSubtree(root);
   ApplyStyleLookup();
   StartEnabledAnimations(root);
   Changed();

@@ -201,3 +201,24 @@ TEST(Styles, APainterStyleDrawsFromTheControlsState) {
   EXPECT_EQ(px(), 0xFFFF0000u);
   EXPECT_EQ(f.scene->ObjectAtPoint({30, 30}), b);  // the painter part takes no mouse
 }
+
+TEST(Styles, AStyleBuiltDuringAPaintIsLaidOutForThatPaint) {
+  SceneFixture f;
+  TvxResources holder;
+  holder.AddStyle("bar", [] {
+    auto* root = new TvxLayout;
+    auto* track = new TvxRectangle;
+    track->SetStyleName("track");
+    track->SetAlign(vaClient);
+    track->Fill().SetColor(0xFF00FF00);
+    track->Stroke().SetKind(vgBrushNone);
+    track->SetParent(root);
+    return static_cast<TvxVisualObject*>(root);
+  });
+  f.layer->SetStyle(&holder);
+  auto* b = f.Add<TvxButton>();
+  b->SetBounds(10, 10, 120, 20);
+  b->SetResource("bar");
+  const QImage img = f.scene->RenderToImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(img.pixel(120, 20), 0xFF00FF00u);  // the track already fills the whole bar
+}
