@@ -1,4 +1,5 @@
 #include "platform/bass/NetSource.h"
+#include "platform/bass/NetReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,121 +84,23 @@ std::string FirstPlaylistEntry(const std::string& text, const std::string& base)
   return first.empty() ? "" : Resolve(first, base);
 }
 
-class NetReader {
- public:
-  AVIOContext* inner = nullptr;
-  std::string peek;  // bytes read before decoding began
-  size_t peekPos = 0;
-  int64_t pos = 0;         // offset of the next byte this reader gives
-  std::atomic<int64_t> delivered{0};  // bytes of the stream read so far (in order)
-  int64_t size = -1;
-  std::vector<uint8_t> held;  // bytes read while opening, passed on the first decoding read
-  bool opening = true;
-  bool endSent = false;
-  DOWNLOADPROC proc = nullptr;
-  void* user = nullptr;
-  std::atomic<bool> aborted{false};
-  // Opening ends by then even when a server sends a byte now and then.
-  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-
-  bool expired() const { return opening && std::chrono::steady_clock::now() > deadline; }
-
-  ~NetReader() {
-    if (inner) avio_closep(&inner);
-  }
-
-  static int interrupt(void* self) {
-    auto* r = static_cast<NetReader*>(self);
-    return r->aborted || r->expired() ? 1 : 0;
-  }
-
-  void deliver(const uint8_t* buf, int n, int64_t at) {
-    const int64_t done = delivered;
-    if (at > done || done - at >= n) return;
-    const uint8_t* p = buf + (done - at);
-    const int len = int(n - (done - at));
-    delivered = done + len;
-    if (!proc) return;
-    if (opening)
-      held.insert(held.end(), p, p + len);
-    else
-      proc(p, DWORD(len), user);
-  }
-
-  void flushHeld() {
-    if (held.empty()) return;
-    std::vector<uint8_t> h;
-    h.swap(held);
-    if (proc) proc(h.data(), DWORD(h.size()), user);
-  }
-
-  static int read(void* self, uint8_t* buf, int size) {
-    auto* r = static_cast<NetReader*>(self);
-    if (!r->opening && !r->held.empty()) r->flushHeld();
-    if (r->aborted || r->expired()) return AVERROR_EXIT;
-    int n;
-    if (r->peekPos < r->peek.size()) {
-      n = int(std::min<size_t>(size_t(size), r->peek.size() - r->peekPos));
-      std::memcpy(buf, r->peek.data() + r->peekPos, size_t(n));
-      r->peekPos += size_t(n);
-    } else {
-      n = avio_read_partial(r->inner, buf, size);
-    }
-    if (n > 0) {
-      r->deliver(buf, n, r->pos);
-      r->pos += n;
-      return n;
-    }
-    if ((n == 0 || n == AVERROR_EOF) && r->proc && !r->opening && !r->endSent &&
-        (r->size < 0 || r->delivered >= r->size)) {
-      r->endSent = true;
-      r->proc(nullptr, 0, r->user);
-    }
-    return n == 0 ? AVERROR_EOF : n;
-  }
-
-  static int64_t seek(void* self, int64_t offset, int whence) {
-    auto* r = static_cast<NetReader*>(self);
-    if (whence & AVSEEK_SIZE) return avio_size(r->inner);
-    whence &= ~AVSEEK_FORCE;
-    int64_t target = whence == SEEK_CUR ? r->pos + offset
-                     : whence == SEEK_END ? avio_size(r->inner) + offset
-                                          : offset;
-    if (target < 0) return AVERROR(EINVAL);
-    const int64_t head = int64_t(r->peek.size());
-    if (target < head) {
-      // Inside the peeked head: served from memory, the connection waits behind it.
-      if (avio_tell(r->inner) != head) {
-        int64_t back = avio_seek(r->inner, head, SEEK_SET);
-        if (back < 0) return back;
-      }
-      r->peekPos = size_t(target);
-      r->pos = target;
-      return target;
-    }
-    int64_t got = avio_seek(r->inner, target, SEEK_SET);
-    if (got < 0) return got;
-    r->peekPos = r->peek.size();
-    r->pos = got;
-    return got;
-  }
-};
-
 NetSource::NetSource() = default;
 
 NetSource::~NetSource() {
+  if (reader_) reader_->abort();
   close();  // the demuxer first: it reads through reader_
+  if (reader_) reader_->finish();
   reader_.reset();
 }
 
 void NetSource::abort() {
-  if (reader_) reader_->aborted = true;
+  if (reader_) reader_->abort();
   FfmpegSource::abort();
 }
 
-int64_t NetSource::fileLength() const { return reader_ ? reader_->size : -1; }
+int64_t NetSource::fileLength() const { return reader_ ? reader_->size() : -1; }
 
-int64_t NetSource::filePosition() const { return reader_ ? reader_->delivered.load() : 0; }
+int64_t NetSource::filePosition() const { return reader_ ? reader_->downloaded() : 0; }
 
 static int MapNetError(int averr) {
   if (averr == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
@@ -214,78 +117,57 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
   };
   for (int depth = 0;; ++depth) {
     if (!HttpUrl(url)) return BASS_ERROR_FILEOPEN;
-    auto r = std::make_unique<NetReader>();
-    r->proc = opt.proc;
-    r->user = opt.user;
-    r->deadline = deadline;
-    AVIOInterruptCB cb{&NetReader::interrupt, r.get()};
-    AVDictionary* o = nullptr;
-    std::string us = std::to_string(int64_t(timeout) * 1000);
-    av_dict_set(&o, "timeout", us.c_str(), 0);
-    av_dict_set(&o, "rw_timeout", us.c_str(), 0);
-    av_dict_set(&o, "protocol_whitelist", "http,https,tls,tcp", 0);
-    av_dict_set(&o, "user_agent", "Zolta", 0);
-    int e = avio_open2(&r->inner, url.c_str(), AVIO_FLAG_READ, &cb, &o);
-    av_dict_free(&o);
+    auto r = std::make_shared<NetReader>(opt.proc, opt.user, deadline);
+    // Whatever way this pass ends, the download thread of a reader not kept ends with it.
+    struct Finish {
+      std::shared_ptr<NetReader>* r;
+      ~Finish() {
+        if (*r) (*r)->finish();
+      }
+    } finish{&r};
+    int e = r->connect(url, int64_t(timeout));
     if (e < 0) return fail(MapNetError(e));
     // Look at the head: a play list stands for its first entry.
-    char* mime = nullptr;
-    av_opt_get(r->inner, "mime_type", AV_OPT_SEARCH_CHILDREN, reinterpret_cast<uint8_t**>(&mime));
-    std::string type = Lower(mime ? mime : "");
-    av_free(mime);
-    std::vector<uint8_t> head(4096);
-    int have = 0;
-    while (have < 512) {
-      int n = avio_read_partial(r->inner, head.data() + have, int(head.size()) - have);
-      if (n == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
-      if (n <= 0) break;
-      have += n;
+    std::string type = Lower(r->mimeType());
+    std::string head = r->head(512, &e);
+    if (head.empty()) {
+      if (e == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
+      return fail(e == AVERROR_EXIT ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM);
     }
-    if (have == 0) return fail(r->aborted ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM);
-    r->peek.assign(reinterpret_cast<char*>(head.data()), size_t(have));
-    int64_t size = avio_size(r->inner);
-    r->size = size > 0 ? size : -1;
     std::string path = Lower(url.substr(0, url.find_first_of("?#")));
     bool listLike = type.find("scpls") != std::string::npos ||
                     type.find("mpegurl") != std::string::npos ||
                     (path.size() > 4 && path.compare(path.size() - 4, 4, ".pls") == 0) ||
                     (path.size() > 4 && path.compare(path.size() - 4, 4, ".m3u") == 0) ||
-                    Lower(r->peek.substr(0, 10)) == "[playlist]" ||
-                    r->peek.rfind("#EXTM3U", 0) == 0;
+                    Lower(head.substr(0, 10)) == "[playlist]" || head.rfind("#EXTM3U", 0) == 0;
     if (opt.playlists && listLike && depth < 3) {
       // A play list is small: read it whole (bounded).
-      std::string text = r->peek;
-      while (text.size() < 65536) {
-        int n = avio_read_partial(r->inner, head.data(), int(head.size()));
-        if (n <= 0) break;
-        text.append(reinterpret_cast<char*>(head.data()), size_t(n));
-      }
+      std::string text = r->head(65536, &e).substr(0, 65536);
       std::string next = FirstPlaylistEntry(text, url);
       if (!next.empty()) {
         url = next;
         continue;
       }
     }
-    // Bytes of the head go to the callback too.
-    r->deliver(reinterpret_cast<const uint8_t*>(r->peek.data()), have, 0);
-    r->pos = 0;
+    r->releaseDelivery();  // what came so far, then the rest as it comes
     const int bufSize = 32768;
     auto* buf = static_cast<uint8_t*>(av_malloc(bufSize));
     AVIOContext* io = avio_alloc_context(buf, bufSize, 0, r.get(), &NetReader::read, nullptr,
-                                         r->inner->seekable ? &NetReader::seek : nullptr);
+                                         r->seekable() ? &NetReader::seek : nullptr);
     if (!io) {
       av_free(buf);
       return BASS_ERROR_MEM;
     }
-    io->seekable = r->inner->seekable;
-    reader_ = std::move(r);
+    io->seekable = r->seekable() ? AVIO_SEEKABLE_NORMAL : 0;
+    reader_ = r;
     AVDictionary* fo = nullptr;
     av_dict_set(&fo, "probesize", "65536", 0);
     av_dict_set(&fo, "analyzeduration", "100000", 0);
     int res = FfmpegSource::open(url, io, &fo);
     av_dict_free(&fo);
     if (res != BASS_OK) return fail(res);
-    reader_->opening = false;
+    reader_->opened();
+    r.reset();  // kept as reader_
     return BASS_OK;
   }
 }

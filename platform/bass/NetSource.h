@@ -1,6 +1,6 @@
 // Source of a network stream: http(s) through FFmpeg with the configured time-out, play
 // lists (.pls, .m3u) resolved to their first entry, and a download callback that sees
-// every byte of the stream once, in order, on the library's decoding thread.
+// every byte of the stream once, in order, as it comes, on the stream's download thread.
 // Internal to the audio library.
 #pragma once
 #include "platform/bass/FfmpegSource.h"
@@ -31,7 +31,7 @@ class NetSource : public FfmpegSource {
   void abort() override;
 
  private:
-  std::unique_ptr<NetReader> reader_;
+  std::shared_ptr<NetReader> reader_;
 };
 
 // The first entry of a .pls or .m3u play list, resolved against its own URL; empty when

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 using fixtures::WriteToneWav;
 
@@ -20,11 +21,17 @@ struct Download {
   std::mutex m;
   std::string bytes;
   int ends = 0;
+  std::vector<std::thread::id> threads;
+  size_t size() {
+    std::lock_guard<std::mutex> lk(m);
+    return bytes.size();
+  }
 };
 
 void OnDownload(const void* buffer, DWORD length, void* user) {
   auto* d = static_cast<Download*>(user);
   std::lock_guard<std::mutex> lk(d->m);
+  d->threads.push_back(std::this_thread::get_id());
   if (!buffer)
     ++d->ends;
   else
@@ -65,6 +72,15 @@ class UrlTest : public BassTest {
         sink.done();
         return true;
       });
+    });
+    // The file in pieces of 1 KiB, 30 ms apart.
+    server_.Get("/slow.mp3", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(mp3_.size(), "audio/mpeg",
+                               [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                                 sink.write(mp3_.data() + offset, std::min<size_t>(length, 1024));
+                                 return true;
+                               });
     });
     // A byte every 50 ms: never silent long enough for the time-out.
     server_.Get("/trickle.mp3", [this](const httplib::Request&, httplib::Response& res) {
@@ -115,6 +131,28 @@ TEST_F(UrlTest, UrlPlaysToTheEndAndTheCallbackSeesEveryByte) {
   EXPECT_EQ(d.ends, 1);
 }
 
+// Bytes reach the callback as the server sends them, whether or not anything decodes them.
+TEST_F(UrlTest, DownloadCallbackSeesBytesAsTheyCome) {
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1));
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000));
+  Download d;
+  HSTREAM h = BASS_StreamCreateURL(Url("/stall.mp3").c_str(), 0, 0, OnDownload, &d);
+  ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  const size_t half = mp3_.size() / 2;
+  EXPECT_TRUE(WaitFor([&] { return d.size() >= half; }, 2000));
+  {
+    std::lock_guard<std::mutex> lk(d.m);
+    EXPECT_TRUE(d.bytes == mp3_.substr(0, half)) << d.bytes.size() << " of " << half;
+    EXPECT_EQ(d.ends, 0);
+  }
+  release_ = true;  // the server ends the file: the rest of what it sends comes, then the end
+  EXPECT_TRUE(WaitFor([&] { std::lock_guard<std::mutex> lk(d.m); return d.ends > 0; }, 3000));
+  BASS_StreamFree(h);
+  std::lock_guard<std::mutex> lk(d.m);
+  EXPECT_TRUE(d.bytes == mp3_.substr(0, half));
+  EXPECT_LE(d.ends, 1);
+}
+
 TEST_F(UrlTest, PlayListsPlayTheirFirstEntryWhenEnabled) {
   ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_PLAYLIST, 1));
   for (const char* path : {"/list.pls", "/radio"}) {
@@ -134,9 +172,9 @@ TEST_F(UrlTest, StreamFreedFromItsOwnDownloadCallback) {
   struct Ctx { std::atomic<HSTREAM> h{0}; std::atomic<int> calls{0}; std::atomic<BOOL> freed{0}; } ctx;
   DOWNLOADPROC proc = [](const void*, DWORD, void* u) {
     auto* c = static_cast<Ctx*>(u);
-    if (c->calls++ == 0) c->freed = BASS_StreamFree(c->h);
+    if (c->h && c->calls++ == 0) c->freed = BASS_StreamFree(c->h);
   };
-  HSTREAM h = BASS_StreamCreateURL(Url("/t.mp3").c_str(), 0, 0, proc, &ctx);
+  HSTREAM h = BASS_StreamCreateURL(Url("/slow.mp3").c_str(), 0, 0, proc, &ctx);
   ASSERT_NE(h, 0u);
   ctx.h = h;
   ASSERT_TRUE(BASS_ChannelPlay(h, 0));
@@ -195,6 +233,7 @@ TEST_F(UrlTest, TricklingServerStillTimesOutWhileOpening) {
 TEST_F(UrlTest, PlayingWaitsForThePrebufferShare) {
   // Half a second has come; 75 % of the two-second buffer is needed before sound.
   ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 75));
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 5000));  // longer than the stall
   HSTREAM h = BASS_StreamCreateURL(Url("/stall.mp3").c_str(), 0, 0, nullptr, nullptr);
   ASSERT_NE(h, 0u);
   ASSERT_TRUE(BASS_ChannelPlay(h, 0));
