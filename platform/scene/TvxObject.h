@@ -13,6 +13,12 @@
 //   animations and effects of the object and of its style run.
 // - Every setter that changes the look calls Changed(); one that changes size or children
 //   calls NeedRealign() (TvxVisualObject). Nothing is painted outside a scene's paint.
+// - Long lists override PaintChildren and ObjectAtPoint (TvxVisualObject) to visit only the
+//   rows in view; pop-ups use TdxScene::PushModal/PopModal/Terminating and take button
+//   results through AcceptModalResult; styles come from TvxResources (AddStyle, AddPainter;
+//   the platform's own looks go into TvxResources::Default()).
+// - Event slots (OnClick, ...) are TvxEvent: assign a callable or nullptr. Handlers run
+//   guarded: what they throw goes to the application's exception handler.
 #pragma once
 #include "platform/scene/SceneTypes.h"
 
