@@ -160,10 +160,18 @@ TvxVisualObject* TvxVisualObject::ObjectAtPoint(const QPointF& local) {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     auto* c = AsVisual(*it);
     if (!c || !c->Visible()) continue;
-    bool ok = true;
-    QTransform inv = c->LocalToParent().inverted(&ok);
-    if (!ok) continue;
-    if (TvxVisualObject* h = c->ObjectAtPoint(inv.map(local))) return h;
+    QPointF cl;
+    if (c->FRotateAngle == 0) {
+      cl = local - QPointF(c->FPosition.X, c->FPosition.Y);
+      // A leaf, or a child that clips, lies within its own rectangle.
+      if ((c->ChildrenCount() == 0 || c->FClipChildren) && !c->LocalRect().contains(cl)) continue;
+    } else {
+      bool ok = true;
+      const QTransform inv = c->LocalToParent().inverted(&ok);
+      if (!ok) continue;
+      cl = inv.map(local);
+    }
+    if (TvxVisualObject* h = c->ObjectAtPoint(cl)) return h;
   }
   return (inside && FHitTest) ? this : nullptr;
 }
