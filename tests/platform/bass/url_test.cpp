@@ -82,6 +82,11 @@ class UrlTest : public BassTest {
                                  return true;
                                });
     });
+    // A file a test wrote (ranges served by the server).
+    server_.Get("/long.wav", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Accept-Ranges", "bytes");
+      res.set_content(fixtures::ReadBytes(dir.file("long.wav")), "audio/wav");
+    });
     // A byte every 50 ms: never silent long enough for the time-out.
     server_.Get("/trickle.mp3", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider("audio/mpeg", [this](size_t offset, httplib::DataSink& sink) {
@@ -151,6 +156,31 @@ TEST_F(UrlTest, DownloadCallbackSeesBytesAsTheyCome) {
   std::lock_guard<std::mutex> lk(d.m);
   EXPECT_TRUE(d.bytes == mp3_.substr(0, half));
   EXPECT_LE(d.ends, 1);
+}
+
+// A file larger than what is downloaded ahead: seeking far moves the connection, and the
+// callback never sees a byte twice or out of order.
+TEST_F(UrlTest, SeekingFarInALargeFile) {
+  WriteToneWav(dir.file("long.wav"), 440, 12.0);
+  const std::string big = fixtures::ReadBytes(dir.file("long.wav"));
+  Download d;
+  HSTREAM h = BASS_StreamCreateURL(Url("/long.wav").c_str(), 0, 0, OnDownload, &d);
+  ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, BASS_ChannelGetLength(h, 0)), 12.0, 0.01);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  ASSERT_TRUE(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > 0; }, 3000));
+  QWORD target = BASS_ChannelSeconds2Bytes(h, 10.0);
+  ASSERT_TRUE(WaitFor([&] { return BASS_ChannelSetPosition(h, target, 0) != 0; }, 3000))
+      << BASS_ErrorGetCode();
+  ASSERT_TRUE(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > target + 4410 * 4; }, 3000));
+  float fft[512];
+  ASSERT_NE(BASS_ChannelGetData(h, fft, BASS_DATA_FFT1024), DWORD(-1));
+  BASS_StreamFree(h);
+  std::lock_guard<std::mutex> lk(d.m);
+  // The file from its start up to where the jump left a gap; nothing from beyond it.
+  EXPECT_GT(d.bytes.size(), size_t(65536));
+  EXPECT_LT(d.bytes.size(), size_t(target));
+  EXPECT_TRUE(d.bytes == big.substr(0, d.bytes.size()));
 }
 
 TEST_F(UrlTest, PlayListsPlayTheirFirstEntryWhenEnabled) {
