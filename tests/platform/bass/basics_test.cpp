@@ -120,6 +120,45 @@ TEST_F(BassTest, BrokenFilesFailCleanly) {
   }
 }
 
+// Files damaged in the middle (bytes overwritten, a piece cut out) fail with the format
+// code or decode to an end in bounded time.
+TEST_F(BassTest, DamagedMiddlesDecodeToAnEnd) {
+  Init();
+  WriteToneWav(dir.file("t.wav"), 440, 2.0);
+  ASSERT_TRUE(fixtures::Encode(dir.file("t.wav"), dir.file("t.mp3"), {"-c:a", "libmp3lame"}));
+  ASSERT_TRUE(fixtures::Encode(dir.file("t.wav"), dir.file("t.ogg"), {"-c:a", "libvorbis"}));
+  for (const char* name : {"t.wav", "t.mp3", "t.ogg"}) {
+    const std::string good = fixtures::ReadBytes(dir.file(name));
+    for (int kind = 0; kind < 2; ++kind) {
+      SCOPED_TRACE(std::string(name) + (kind ? " cut" : " overwritten"));
+      std::string bad = good;
+      const size_t at = good.size() / 3, n = good.size() / 4;
+      if (kind == 0)
+        for (size_t i = at; i < at + n; ++i) bad[i] = char((i * 2654435761u) >> 13);
+      else
+        bad.erase(at, n);
+      const std::string file = dir.file(std::string("bad-") + char('0' + kind) + name);
+      fixtures::WriteBytes(file, bad);
+      HSTREAM h = BASS_StreamCreateFile(0, file.c_str(), 0, 0, BASS_STREAM_DECODE);
+      if (!h) {  // the damage hit what the format needs to open
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+        continue;
+      }
+      std::vector<char> buf(65536);
+      QWORD total = 0;
+      int reads = 0;
+      for (; reads < 2000; ++reads) {
+        DWORD got = BASS_ChannelGetData(h, buf.data(), DWORD(buf.size()));
+        if (got == DWORD(-1)) break;
+        total += got;
+      }
+      EXPECT_LT(reads, 2000);
+      EXPECT_LE(total, QWORD(3 * 44100 * 4));
+      EXPECT_TRUE(BASS_StreamFree(h));
+    }
+  }
+}
+
 TEST_F(BassTest, ChineseNamesWithBlanksOpenInUtf8AndUtf16) {
   Init();
   const std::string name = "周杰伦 - 七里香 (live).wav";
