@@ -14,16 +14,6 @@ using namespace platform;
 
 namespace {
 
-std::vector<std::string> SplitNul(const std::string& s) {
-  std::vector<std::string> out;
-  std::string::size_type start = 0, nul;
-  while ((nul = s.find('\0', start)) != std::string::npos) {
-    out.push_back(s.substr(start, nul - start));
-    start = nul + 1;
-  }
-  return out;
-}
-
 // A program path with '%' is started through sh (see ExecFromCommand); the value's own
 // escapes double each backslash.
 const std::string kExecStart = R"(Exec=/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" ")";

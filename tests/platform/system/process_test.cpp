@@ -12,16 +12,6 @@ using namespace platform;
 
 namespace {
 
-std::vector<std::string> SplitNul(const std::string& s) {
-  std::vector<std::string> out;
-  std::string::size_type start = 0, nul;
-  while ((nul = s.find('\0', start)) != std::string::npos) {
-    out.push_back(s.substr(start, nul - start));
-    start = nul + 1;
-  }
-  return out;
-}
-
 // Starts program as a direct child of the test, so the test can see how it ended.
 pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args) {
   pid_t pid = fork();

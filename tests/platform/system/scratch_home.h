@@ -55,6 +55,17 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
   f << text;
 }
 
+// Splits NUL-terminated fields, as a recording probe writes its arguments.
+inline std::vector<std::string> SplitNul(const std::string& s) {
+  std::vector<std::string> out;
+  std::string::size_type start = 0, nul;
+  while ((nul = s.find('\0', start)) != std::string::npos) {
+    out.push_back(s.substr(start, nul - start));
+    start = nul + 1;
+  }
+  return out;
+}
+
 // Runs the Qt event loop of this (main) thread until cond holds, for at most ms milliseconds.
 bool PumpUntil(const std::function<bool()>& cond, int ms = 5000);
 
