@@ -114,16 +114,21 @@ void TvxAnimation::StartTrigger(const TvxObject* instance, const QString& stateN
       if (n.compare(stateName, Qt::CaseInsensitive) == 0) return true;
     return false;
   };
-  if (!FTrigger.isEmpty() && fires(FTrigger)) {
+  auto run = [this](bool inverse) {
+    if (Parent() && Scene() && !Parent()->IsVisibleEffective()) {
+      FRunInverse = inverse;
+      TriggeredWhileHidden();
+      return;
+    }
     const bool inv = FInverse;
+    FInverse = inverse;
     Start();
     FInverse = inv;
-  } else if (!FTriggerInverse.isEmpty() && fires(FTriggerInverse)) {
-    const bool inv = FInverse;
-    FInverse = !inv;
-    Start();
-    FInverse = inv;
-  }
+  };
+  if (!FTrigger.isEmpty() && fires(FTrigger))
+    run(FInverse);
+  else if (!FTriggerInverse.isEmpty() && fires(FTriggerInverse))
+    run(!FInverse);
 }
 
 bool TvxFloatAnimation::Animates(const QString& path) const {

@@ -66,6 +66,9 @@ class TvxAnimation : public TvxObject {
   virtual void FirstFrame() {}
   // Applies progress p of this run (0 at its "from", 1 at its "to"; may overshoot).
   virtual void ProcessAnimation(double p) = 0;
+  // A trigger held while the parent is hidden: the animation does not start; a look that
+  // follows a state may take its end value at once here.
+  virtual void TriggeredWhileHidden() {}
   bool RunsInverse() const { return FRunInverse; }
 
  private:

@@ -14,6 +14,11 @@ class Fade : public Base {
           a->StopAtCurrent();
     Base::FirstFrame();
   }
+  // Out of sight the look follows the state at once, so it is right when shown again.
+  void TriggeredWhileHidden() override {
+    FirstFrame();
+    this->ProcessAnimation(1.0);
+  }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "StylesFixture.h"
 
 #include "platform/scene/TvxButton.h"
+#include "platform/scene/TvxLayout.h"
 #include "platform/scene/TvxEffect.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,34 @@ TEST(ButtonStyles, PanelsFadeInUnderThePointerAndOutWhenPressedOrLeft) {
     f.Run(0.25);
     EXPECT_FLOAT_EQ(bg->Opacity(), 0);
   }
+}
+
+// A click that hides the button's page (a page switch) must not leave the panel lit when the
+// page comes back without the pointer over the button.
+TEST(ButtonStyles, APanelHiddenUnderThePointerIsDarkWhenShownAgain) {
+  StylesFixture f(200, 80);
+  auto* page = f.Add<TvxLayout>();
+  page->SetBounds(0, 0, 200, 80);
+  page->SetHitTest(false);
+  auto* b = new TvxBitmapButton;
+  b->SetParent(page);
+  b->SetBounds(20, 20, 107, 32.5f);
+  b->SetResource("btnStyleWhite");
+  b->OnClick = [page](TvxObject*) { page->SetVisible(false); };
+  f.Render();
+  auto* bg = b->FindStyleResource<TvxRectangle>("background");
+  ASSERT_TRUE(bg);
+  f.scene->PointerMove(f.Centre(b));
+  f.Run(0.25);
+  f.scene->Click(f.Centre(b));
+  f.Run(0.25);
+  ASSERT_FALSE(page->Visible());
+  f.scene->PointerMove(QPointF(190, 5));
+  f.Run(0.25);
+  page->SetVisible(true);
+  f.Run(0.25);
+  EXPECT_FALSE(b->IsMouseOver());
+  EXPECT_FLOAT_EQ(bg->Opacity(), 0);
 }
 
 TEST(ButtonStyles, EffectButtonsGlowOnlyUnderThePointer) {
