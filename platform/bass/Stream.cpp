@@ -12,6 +12,16 @@ namespace zbass {
 namespace {
 constexpr int kChunkFrames = 2048;
 constexpr size_t kHistFrames = 8192;
+
+// Polls instead of a timed lock, whose clock-based wait thread checkers cannot follow.
+bool TryLockFor(std::unique_lock<std::mutex>& lk, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!lk.try_lock()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 }  // namespace
 
 Stream::Stream(DWORD handle, std::unique_ptr<Source> src, DWORD flags, bool net,
@@ -66,7 +76,7 @@ void Stream::decodeLoop() {
     }
     int n;
     {
-      std::lock_guard<std::timed_mutex> dl(decM_);
+      std::lock_guard<std::mutex> dl(decM_);
       if (gen != gen_) continue;
       n = src_->read(chunk.data(), kChunkFrames);
     }
@@ -167,12 +177,12 @@ int Stream::setPosition(QWORD bytes) {
   int64_t len = src_->lengthFrames();
   if (len >= 0 && frame > len) return BASS_ERROR_POSITION;
   // A network read may wait for the server: seeking then gives up instead of waiting too.
-  std::unique_lock<std::timed_mutex> dl(decM_, std::defer_lock);
+  std::unique_lock<std::mutex> dl(decM_, std::defer_lock);
   if (std::this_thread::get_id() == decoderId_.load())
     return BASS_ERROR_NOTAVAIL;  // from a download callback, in the middle of a read
   if (!net_)
     dl.lock();
-  else if (!dl.try_lock_for(std::chrono::milliseconds(300)))
+  else if (!TryLockFor(dl, 300))
     return BASS_ERROR_NOTAVAIL;
   if (!src_->seek(frame)) return BASS_ERROR_POSITION;
   std::lock_guard<std::mutex> lk(m_);

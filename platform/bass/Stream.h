@@ -103,7 +103,7 @@ class Stream : public std::enable_shared_from_this<Stream> {
   const std::string path_;
   int rate_, chans_;
 
-  std::timed_mutex decM_;  // the source; taken before m_
+  std::mutex decM_;        // the source; taken before m_
   std::mutex m_;     // everything below
   std::condition_variable cv_;
   std::thread thread_;

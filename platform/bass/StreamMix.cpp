@@ -132,7 +132,7 @@ bool Stream::mix(float* acc, int frames, int devRate) {
 }
 
 int Stream::readDecoded(int16_t* out, int frames, int* err) {
-  std::lock_guard<std::timed_mutex> dl(decM_);
+  std::lock_guard<std::mutex> dl(decM_);
   int n = src_->read(out, frames);
   std::lock_guard<std::mutex> lk(m_);
   if (n <= 0) {
