@@ -303,4 +303,23 @@ TEST_F(UrlTest, StalledServerFreezesNothingElse) {
   EXPECT_EQ(BASS_ChannelIsActive(local), DWORD(BASS_ACTIVE_PLAYING));
 }
 
+
+// A server that goes silent mid-stream: after the time-out what came has played and the
+// stream ends, with its end sync, instead of waiting for ever.
+TEST_F(UrlTest, SilentServerEndsTheStreamAfterTheTimeOut) {
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_TIMEOUT, 500));
+  ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_NET_PREBUF, 0));
+  HSTREAM h = BASS_StreamCreateURL(Url("/stall.mp3").c_str(), 0, 0, nullptr, nullptr);
+  ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  std::atomic<int> ends{0};
+  BASS_ChannelSetSync(h, BASS_SYNC_END, 0,
+                      [](HSYNC, DWORD, DWORD, void* u) { ++*static_cast<std::atomic<int>*>(u); }, &ends);
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  EXPECT_TRUE(WaitFor([&] { return ends > 0; }, 3000));
+  EXPECT_EQ(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
+  EXPECT_GT(BASS_ChannelBytes2Seconds(h, BASS_ChannelGetPosition(h, 0)), 0.3);
+  Sleep(100);
+  EXPECT_EQ(ends, 1);
+}
+
 }  // namespace
