@@ -1,9 +1,27 @@
 #include "platform/scene/controls/TvxProgressBar.h"
 
+#include "platform/scene/TvxAnimation.h"
 #include "platform/scene/controls/StyleKit.h"
 
 #include <QPainter>
 #include <algorithm>
+
+namespace {
+
+// A part that comes into sight starts its enabled loops (the band over the indicator), which
+// could not start while it was hidden.
+void StartShownLoops(TvxObject* o) {
+  for (TvxObject* c : o->ChildList()) {
+    if (c->IsAnimation()) {
+      auto* a = static_cast<TvxAnimation*>(c);
+      if (a->Enabled() && a->Loop() && a->Trigger().isEmpty() && !a->Running()) a->Start();
+    } else {
+      StartShownLoops(c);
+    }
+  }
+}
+
+}  // namespace
 
 TvxProgressBar::TvxProgressBar() {
   vgRegisterControlStyles();
@@ -85,6 +103,8 @@ void TvxProgressBar::UpdateParts() {
     ind->SetVisible(f > 0);
   }
   if (TvxVisualObject* other = upright ? FHIndicator : FVIndicator) other->SetVisible(false);
+  if (TvxVisualObject* ind = upright ? FVIndicator : FHIndicator; ind && ind->IsVisibleEffective())
+    StartShownLoops(ind);
 }
 
 void TvxProgressBar::Paint(QPainter& Canvas, const QRectF& ARect) {

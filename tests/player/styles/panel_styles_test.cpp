@@ -85,6 +85,28 @@ TEST(MainWindowStyles, ProgressColoursAndTheRunningBand) {
   EXPECT_NEAR(phase, 0.125, 0.02);  // and round again
 }
 
+// The bar is first drawn empty (no song yet) and lying; the band runs once its indicator
+// shows, in either orientation.
+TEST(MainWindowStyles, TheBandRunsOnceTheIndicatorShows) {
+  StylesFixture f(220, 120);
+  auto* bar = f.Add<TvxProgressBar>();
+  bar->SetBounds(10, 10, 178, 14);
+  bar->SetMax(100);
+  bar->SetResource("musicProgressStyle1");
+  f.Render();
+  auto phaseOf = [bar](const char* band) {
+    float phase = -1;
+    bar->FindStyleResource(band)->GetFloatProperty("Phase", phase);
+    return phase;
+  };
+  bar->SetValue(50);
+  f.Run(1.0);
+  EXPECT_NEAR(phaseOf("hband"), 0.25, 0.02);
+  bar->SetOrientation(vgVertical);
+  f.Run(2.0);
+  EXPECT_NEAR(phaseOf("vband"), 0.5, 0.02);
+}
+
 TEST(MainWindowStyles, SliderThumbLightensUnderThePointer) {
   StylesFixture f(60, 100);
   auto* bar = f.Add<TvxTrackBar>();
