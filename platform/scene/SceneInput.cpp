@@ -225,9 +225,15 @@ void TdxScene::Click(const QPointF& pt, TMouseButton b) {
   PointerUp(pt, b);
 }
 
-void TdxScene::KeyPress(uint16_t key, QChar ch, TShiftState shift) {
+TvxVisualObject* TdxScene::KeyTarget() const {
   TvxVisualObject* f = Focused();
-  if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+  if (!f || !f->IsVisibleEffective() || !f->AbsoluteEnabled() || !InModal(f)) return nullptr;
+  return f;
+}
+
+void TdxScene::KeyPress(uint16_t key, QChar ch, TShiftState shift) {
+  TvxVisualObject* f = KeyTarget();
+  if (!f) return;
   TvxWeak<TvxVisualObject> w(f);
   uint16_t k = key;
   QChar c = ch;
@@ -236,20 +242,20 @@ void TdxScene::KeyPress(uint16_t key, QChar ch, TShiftState shift) {
 }
 
 void TdxScene::KeyRelease(uint16_t key, QChar ch, TShiftState shift) {
-  TvxVisualObject* f = Focused();
-  if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+  TvxVisualObject* f = KeyTarget();
+  if (!f) return;
   f->KeyUp(key, ch, shift);
 }
 
 void TdxScene::CommitText(const QString& text) {
-  TvxVisualObject* f = Focused();
-  if (!f || !f->AbsoluteEnabled() || !InModal(f) || text.isEmpty()) return;
+  TvxVisualObject* f = KeyTarget();
+  if (!f || text.isEmpty()) return;
   f->InputText(text);
 }
 
 void TdxScene::PreeditText(const QString& text) {
-  TvxVisualObject* f = Focused();
-  if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+  TvxVisualObject* f = KeyTarget();
+  if (!f) return;
   f->InputPreedit(text);
 }
 

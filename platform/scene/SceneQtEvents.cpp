@@ -108,8 +108,8 @@ void TdxScene::leaveEvent(QEvent*) {
 
 void TdxScene::keyPressEvent(QKeyEvent* e) {
   platform::RunGuarded([&] {
-    TvxVisualObject* f = Focused();
-    if (!f || !f->AbsoluteEnabled() || !InModal(f)) return;
+    TvxVisualObject* f = KeyTarget();
+    if (!f) return;
     const QString text = e->text();
     uint16_t k = VirtualKey(e->key());
     QChar c = Printable(text) ? text.at(0) : QChar();

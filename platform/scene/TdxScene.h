@@ -134,6 +134,8 @@ class TdxScene : public QWidget {
   void UpdateCursor();
   void ScheduleUpdate();
   bool InModal(TvxVisualObject* o) const;
+  // The focused object when it may take keys and text now: shown, enabled, not behind a modal.
+  TvxVisualObject* KeyTarget() const;
   QPointF ToLocal(TvxVisualObject* o, const QPointF& scenePt) const;
 
   TvxObject* FRoot;

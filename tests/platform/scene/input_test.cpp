@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -235,6 +236,32 @@ TEST(Keys, GoToTheFocusedObjectWithCodeCharacterAndShift) {
   f.scene->CommitText("x");
   EXPECT_EQ(box->typed, QStringLiteral("A中文"));
   (void)other;
+}
+
+// A focused box whose page is hidden (a page switch) takes no keys or text until it shows.
+TEST(Keys, AHiddenFocusedObjectTakesNone) {
+  SceneFixture f;
+  auto* page = Box(f, f.layer, 0, 0, 200, 100);
+  page->SetHitTest(false);
+  auto* box = f.Add<Sink>(page);
+  box->SetBounds(0, 0, 100, 30);
+  int keyUps = 0;
+  box->OnKeyUp = [&](TvxObject*, uint16_t&, QChar&, TShiftState) { ++keyUps; };
+  f.scene->Click({10, 10});
+  ASSERT_TRUE(box->IsFocused());
+  page->SetVisible(false);
+  f.scene->KeyPress('A', 'A');
+  f.scene->KeyRelease(vk::Return);
+  f.scene->CommitText(QStringLiteral("中"));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+  QCoreApplication::sendEvent(f.scene.get(), &press);
+  EXPECT_EQ(box->typed, "");
+  EXPECT_EQ(keyUps, 0);
+  page->SetVisible(true);
+  f.scene->KeyPress('A', 'A');
+  f.scene->KeyRelease(vk::Return);
+  EXPECT_EQ(box->typed, "A");
+  EXPECT_EQ(keyUps, 1);
 }
 
 TEST(LayerTurn, HitsFollowThePerspectiveAndEdgeOnTakesNone) {
