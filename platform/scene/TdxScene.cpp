@@ -63,6 +63,9 @@ TdxScene::~TdxScene() {
   FClock.SetOnTick(nullptr);
   delete FRoot;
   FRoot = nullptr;
+  // What still runs was taken out of the tree: it must not call back into this scene.
+  for (TvxAnimation* a : FRunning) a->FScene = nullptr;
+  FRunning.clear();
 }
 
 bool TdxScene::eventFilter(QObject* watched, QEvent* e) {

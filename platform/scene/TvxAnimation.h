@@ -72,6 +72,7 @@ class TvxAnimation : public TvxObject {
   bool RunsInverse() const { return FRunInverse; }
 
  private:
+  friend class TdxScene;  // forgets itself in animations that outlive it
   void Finish(bool moveToEnd);
 
   float FDuration = 0.2f, FDelay = 0;

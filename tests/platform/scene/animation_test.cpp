@@ -291,6 +291,19 @@ TEST(AnimateFloatWait, EndsWhenTheObjectIsHiddenOrFreedMeanwhile) {
   EXPECT_EQ(f.layer->ChildrenCount(), 1);
 }
 
+// An object taken out of the tree with its animation running may be freed after the scene.
+TEST(Animations, ARunningAnimationTakenOutOfTheTreeOutlivesTheScene) {
+  TvxRectangle* r = nullptr;
+  {
+    SceneFixture f;
+    r = f.Add<TvxRectangle>();
+    r->AnimateFloat("Opacity", 0, 1);
+    ASSERT_EQ(f.scene->RunningAnimations(), 1);
+    r->SetParent(nullptr);
+  }
+  delete r;  // its animation goes with it and finds no scene to tell
+}
+
 TEST(Triggers, AnInverseTriggerRunsBackFromTheStopValue) {
   SceneFixture f;
   auto* thumb = f.Add<TvxRectangle>();
