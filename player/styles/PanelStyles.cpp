@@ -1,7 +1,6 @@
 // The pop-up panel, the text boxes, the check box and the labels of the main window.
 #include "platform/scene/TvxEffect.h"
 #include "platform/scene/controls/StyleKit.h"
-#include "platform/scene/controls/TvxCheckMark.h"
 #include "player/styles/StyleParts.h"
 
 using namespace stylekit;
@@ -36,31 +35,8 @@ TvxVisualObject* HudTextBoxStyle() {
 }
 
 TvxVisualObject* CheckAutoStartStyle() {
-  TvxLayout* root = Root();
-  auto* area = new TvxLayout;
-  area->SetParent(root);
-  area->SetAlign(vaLeft);
-  area->SetWidth(13);
-  TvxRectangle* box = Rect(area, "box", vaCenter, 0x82000000, 0x80FFFFFF);
-  box->SetSize(13, 13);
-  box->Fill().SetGradient(0x82000000, 0x20FFFFFF);
-  ColorOn(box, "Stroke.Color", 0x42000000, 0, "IsMouseOver=true");
-  ColorOn(box, "Stroke.Color", 0x80FFFFFF, 0, "IsMouseOver=false");
-  auto* mark = new TvxCheckMark;
-  mark->SetStyleName("checkmark");
-  mark->SetColor(0xE0FFFFFF);
-  mark->SetOpacity(0);
-  mark->SetParent(box);
-  mark->SetAlign(vaClient);
-  FloatOn(mark, "Opacity", 1, 0.1f, "IsChecked=true");
-  FloatOn(mark, "Opacity", 0, 0.1f, "IsChecked=false");
-  auto* gap = new TvxLayout;
-  gap->SetParent(root);
-  gap->SetAlign(vaLeft);
-  gap->SetWidth(4);
-  TvxText* text = Text(root, "text", 0xFFFFFFFF);
-  text->SetHorzTextAlign(vgTextAlignNear);
-  return Finish(root);
+  // The outline darkens at once under the pointer.
+  return CheckBoxTree({0x82000000, 0x20FFFFFF, 0x42000000, 0x80FFFFFF, 0, 0xFFFFFFFF});
 }
 
 TvxVisualObject* HudLabelStyle() {

@@ -3,7 +3,6 @@
 #include "platform/scene/TvxResources.h"
 #include "platform/scene/controls/ControlTypes.h"
 #include "platform/scene/controls/StyleKit.h"
-#include "platform/scene/controls/TvxCheckMark.h"
 
 using namespace stylekit;
 
@@ -34,30 +33,7 @@ TvxVisualObject* TextBoxStyle() {
 }
 
 TvxVisualObject* CheckBoxStyle() {
-  TvxLayout* root = Root();
-  auto* area = new TvxLayout;
-  area->SetParent(root);
-  area->SetAlign(vaLeft);
-  area->SetWidth(13);
-  TvxRectangle* box = Rect(area, "box", vaCenter, 0x40000000, 0x80FFFFFF);
-  box->SetSize(13, 13);
-  box->Fill().SetGradient(0x40000000, 0x30FFFFFF);
-  ColorOn(box, "Stroke.Color", 0xFFFFFFFF, 0.1f, "IsMouseOver=true");
-  ColorOn(box, "Stroke.Color", 0x80FFFFFF, 0.1f, "IsMouseOver=false");
-  auto* mark = new TvxCheckMark;
-  mark->SetStyleName("checkmark");
-  mark->SetOpacity(0);
-  mark->SetParent(box);
-  mark->SetAlign(vaClient);
-  FloatOn(mark, "Opacity", 1, 0.1f, "IsChecked=true");
-  FloatOn(mark, "Opacity", 0, 0.1f, "IsChecked=false");
-  auto* gap = new TvxLayout;
-  gap->SetParent(root);
-  gap->SetAlign(vaLeft);
-  gap->SetWidth(4);
-  TvxText* text = Text(root, "text", vcWhite);
-  text->SetHorzTextAlign(vgTextAlignNear);
-  return Finish(root);
+  return CheckBoxTree({0x40000000, 0x30FFFFFF, 0xFFFFFFFF, 0x80FFFFFF, 0.1f, vcWhite});
 }
 
 TvxVisualObject* ProgressBarStyle() {

@@ -1,5 +1,7 @@
 #include "platform/scene/controls/StyleKit.h"
 
+#include "platform/scene/controls/TvxCheckMark.h"
+
 namespace {
 
 // A fade started by a trigger takes over from a sibling fade of the same property.
@@ -113,6 +115,33 @@ void LayoutNow(TvxVisualObject* root) {
   root->Realign();
   for (TvxObject* c : root->ChildList())
     if (auto* v = dynamic_cast<TvxVisualObject*>(c)) LayoutNow(v);
+}
+
+TvxVisualObject* CheckBoxTree(const CheckBoxLook& look) {
+  TvxLayout* root = Root();
+  auto* area = new TvxLayout;
+  area->SetParent(root);
+  area->SetAlign(vaLeft);
+  area->SetWidth(13);
+  TvxRectangle* box = Rect(area, "box", vaCenter, look.fill, look.strokeOut);
+  box->SetSize(13, 13);
+  box->Fill().SetGradient(look.fill, look.gradientTo);
+  ColorOn(box, "Stroke.Color", look.strokeOver, look.strokeFade, "IsMouseOver=true");
+  ColorOn(box, "Stroke.Color", look.strokeOut, look.strokeFade, "IsMouseOver=false");
+  auto* mark = new TvxCheckMark;
+  mark->SetStyleName("checkmark");
+  mark->SetOpacity(0);
+  mark->SetParent(box);
+  mark->SetAlign(vaClient);
+  FloatOn(mark, "Opacity", 1, 0.1f, "IsChecked=true");
+  FloatOn(mark, "Opacity", 0, 0.1f, "IsChecked=false");
+  auto* gap = new TvxLayout;
+  gap->SetParent(root);
+  gap->SetAlign(vaLeft);
+  gap->SetWidth(4);
+  TvxText* text = Text(root, "text", look.text);
+  text->SetHorzTextAlign(vgTextAlignNear);
+  return Finish(root);
 }
 
 }  // namespace stylekit

@@ -26,6 +26,15 @@ TvxColorAnimation* ColorOn(TvxObject* target, const QString& property, TAlphaCol
 TvxFloatAnimation* SlideSpec(TvxObject* parent, const QString& styleName, float from, float to,
                              float seconds, TvxAnimationType type, TvxInterpolationType kind);
 
+// A check box's tree: a 13-unit box at the left holding the fading check mark, a 4-unit gap,
+// then the text. The box's outline fades to strokeOver while the pointer is over it.
+struct CheckBoxLook {
+  TAlphaColor fill, gradientTo, strokeOver, strokeOut;
+  float strokeFade;
+  TAlphaColor text;
+};
+TvxVisualObject* CheckBoxTree(const CheckBoxLook& look);
+
 // Ends building a style tree: lays it out once, so that the parts' pending layout is done and
 // the scene lays them out again when the tree is placed in a control. Returns root.
 TvxVisualObject* Finish(TvxVisualObject* root);
