@@ -1,6 +1,8 @@
 // An HTTP server on 127.0.0.1 on a free port, run on a thread for one test; counts requests.
 // Slow handlers watch Stopping() and end by themselves. Shared by the download tests.
 #pragma once
+#include "tests/common/ClosedPort.h"
+
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -54,26 +56,3 @@ class LoopbackServer {
   std::atomic<bool> stopping_{false};
 };
 
-// A port on 127.0.0.1 that refuses connections: bound but never listening, and held while
-// this object lives, so no other test can take it meanwhile.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-  int Port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};

@@ -129,7 +129,7 @@ TEST_F(DownloadEngineTest, FailuresEndFailedAndLeaveNothing) {
   server_.Http().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("file:///etc/hostname", 302);
   });
-  RefusingPort dead;
+  testsupport::ClosedPort dead;
   const struct {
     const char* what;
     std::string url;
