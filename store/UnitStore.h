@@ -64,9 +64,15 @@ QString QuotedStr(const QString& text);
 
 TSongList ListSongs(int32_t sort);
 TSongList SearchSongs(const QString& keyword);
+// The id InsertSongs reports for a song whose row id does not fit in 32 bits (rows written by
+// another tool). The store numbers songs from 1, so it names none of them; callers number
+// such a song themselves, from GetMaxSongId.
+constexpr int32_t UnknownSongId = 0;
+
 // Stores, in list order, every entry whose title, album and singer are not stored yet, each
 // entry committed on its own. Returns for each entry the id under which its song is kept:
-// the new row's id, or the id of the stored song it duplicates.
+// the new row's id, or the id of the stored song it duplicates; UnknownSongId when that id
+// does not fit in 32 bits, which never stops the batch.
 std::vector<int32_t> InsertSongs(const TSongList& infos);
 void DeleteSong(int32_t id);
 void ClearSongList();

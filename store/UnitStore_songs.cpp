@@ -1,5 +1,8 @@
 // The song table: list, search, batch insert, delete, clear, highest id.
 #include "store/UnitStore.h"
+
+#include <limits>
+
 #include "store/UnitStore_private.h"
 
 using platform::TSQLiteDatabase;
@@ -33,6 +36,13 @@ TSongList QuerySongs(const QString& sql) {
 
 QString Num(int64_t n) { return QString::number(n); }
 
+// Song ids are 32-bit; a row id past that (rows written by another tool) is unknown.
+int32_t SongId(int64_t rowId) {
+  if (rowId < std::numeric_limits<int32_t>::min() || rowId > std::numeric_limits<int32_t>::max())
+    return UnknownSongId;
+  return int32_t(rowId);
+}
+
 }  // namespace
 
 TSongList ListSongs(int32_t sort) {
@@ -65,7 +75,7 @@ std::vector<int32_t> InsertSongs(const TSongList& infos) {
                              QuotedStr(s.s_artist) + QStringLiteral(" and s_singer = ") +
                              QuotedStr(s.s_singer));
     if (found->Count() > 0) {
-      ids.push_back(FieldInt(*found, "s_id"));
+      ids.push_back(SongId(FieldInt64(*found, "s_id")));
       continue;
     }
     db.ExecSQL(QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,"
@@ -75,8 +85,7 @@ std::vector<int32_t> InsertSongs(const TSongList& infos) {
                QuotedStr(s.s_singer) + QLatin1Char(',') + QuotedStr(s.s_url) +
                QLatin1Char(',') + Num(s.s_ltime) + QLatin1Char(',') + Num(s.s_addtime) +
                QLatin1Char(',') + Num(s.s_nowplaytime) + QLatin1Char(')'));
-    // Song ids are 32-bit, as when the row is read back.
-    ids.push_back(StrToInt(std::to_string(db.LastInsertRowID())));
+    ids.push_back(SongId(db.LastInsertRowID()));
   }
   return ids;
 }

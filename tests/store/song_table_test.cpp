@@ -182,16 +182,19 @@ TEST_F(StoreTest, RowsThatDoNotReadAsNumbersFailTheQuery) {
   }
 }
 
-TEST_F(StoreTest, NewIdBeyond32BitsFailsTheBatch) {
+// Ids written by another tool can pass 32 bits; the batch goes on, and such an id comes back
+// as unknown, for a new song and for a stored one alike.
+TEST_F(StoreTest, IdBeyond32BitsIsReportedUnknownAndTheBatchGoesOn) {
   Init();
   Exec(QStringLiteral("insert into quavel_lst(s_id,s_title,s_path,s_artist,s_singer,s_url,"
                       "s_ltime,s_addtime,s_npt) values(2147483646,'seed','','','','',0,0,0)"));
   EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), I{2147483647});
-  // b is stored under 2147483648, which no song id holds; c is not reached.
-  EXPECT_THROW(InsertSongs(Batch({QStringLiteral("b"), QStringLiteral("c")})), EConvertError);
+  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"),
+                               QStringLiteral("b"), QStringLiteral("d")})),
+            (I{UnknownSongId, UnknownSongId, 2147483647, UnknownSongId, UnknownSongId}));
   EXPECT_EQ(Scalar(QStringLiteral("select group_concat(s_id || s_title) from quavel_lst "
                                   "where s_id > 2147483646")),
-            "2147483647a,2147483648b");
+            "2147483647a,2147483648b,2147483649c,2147483650d");
 }
 
 TEST_F(StoreTest, MissingTableIsRaised) {
