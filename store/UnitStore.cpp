@@ -1,5 +1,11 @@
 #include "store/UnitStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/system/Paths.h"
@@ -70,14 +76,112 @@ QString QuotedStr(const QString& text) {
   return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+namespace {
+
+[[noreturn]] void FailPlacing(const std::string& path, int err) {
+  throw platform::ESQLiteException("Failed to open database \"" + path + "\" : " +
+                                   std::strerror(err));
+}
+
+// A new empty file beside path, named after it; returns its name.
+std::string CreateFileBeside(const std::string& path) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string name =
+        path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST || attempt == 99) FailPlacing(name, errno);
+  }
+}
+
+void DeleteWithJournal(const std::string& file) {
+  unlink(file.c_str());
+  unlink((file + "-journal").c_str());
+}
+
+// Renames unless to exists; false with errno set otherwise. File systems that cannot tell
+// get a plain rename.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void SyncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Makes the whole store under a name of its own beside path and renames it to path, so that
+// path holds a whole store or what it held before. replace: path holds a file to be
+// replaced; else a file that appears there meanwhile is kept and false returned.
+bool BuildStore(const std::string& path, bool replace) {
+  const std::string temp = CreateFileBeside(path);
+  try {
+    {
+      platform::TSQLiteDatabase db(temp);
+      db.ExecSQL(QString::fromLatin1(kCreateConfig));
+      db.ExecSQL(QString::fromLatin1(kCreateSongs));
+      db.ExecSQL(QString::fromLatin1(kDefaultConfig));
+    }
+    // A journal or log left under the final name belongs to no file there any more; SQLite
+    // would play it into the new store.
+    unlink((path + "-journal").c_str());
+    unlink((path + "-wal").c_str());
+    if (replace ? std::rename(temp.c_str(), path.c_str()) != 0 : !RenameNoReplace(temp, path)) {
+      const int err = errno;
+      if (!replace && err == EEXIST && platform::FileExists(path)) {
+        DeleteWithJournal(temp);
+        return false;
+      }
+      FailPlacing(path, err);
+    }
+  } catch (...) {
+    DeleteWithJournal(temp);
+    throw;
+  }
+  SyncFolder(path.substr(0, path.rfind('/') + 1));
+  return true;
+}
+
+// True for what a start killed while making the tables leaves: a database with no table
+// but ours, at least one of them missing, and no row in those there. False for anything
+// else, a file that is not a database or cannot be read among them.
+bool LeftWithoutTables(const std::string& path) {
+  try {
+    platform::TSQLiteDatabase db(path);
+    auto tables =
+        db.GetTable(QStringLiteral("select name from sqlite_master where type = 'table'"));
+    int ours = 0;
+    for (; !tables->Eof(); tables->Next()) {
+      const std::string name = tables->FieldAsString(0);
+      if (name != "quavel_config" && name != "quavel_lst") return false;
+      ++ours;
+      const QString probe = QStringLiteral("select 1 from ") + QString::fromStdString(name) +
+                            QStringLiteral(" limit 1");
+      if (db.GetTable(probe)->Count() > 0) return false;
+    }
+    return ours < 2;
+  } catch (const platform::ESQLiteException&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool InitDatabase() {
   const std::string older = StoreDir() + "/quavel.db3";
   if (platform::FileExists(older)) platform::DeleteFile(older);  // a failed delete is ignored
-  if (platform::FileExists(DatabasePath())) return true;
-  if (!platform::ForceDirectories(StoreDir())) return false;
-  platform::TSQLiteDatabase db(DatabasePath());
-  db.ExecSQL(QString::fromLatin1(kCreateConfig));
-  db.ExecSQL(QString::fromLatin1(kCreateSongs));
-  db.ExecSQL(QString::fromLatin1(kDefaultConfig));
+  const std::string path = DatabasePath();
+  if (!platform::FileExists(path)) {
+    if (!platform::ForceDirectories(StoreDir())) return false;
+    if (BuildStore(path, false)) return true;
+  }
+  if (LeftWithoutTables(path)) BuildStore(path, true);
   return true;
 }

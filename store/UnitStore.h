@@ -56,7 +56,11 @@ std::string StoreDir();
 std::string DatabasePath();
 
 // Deletes the older file, then creates folder, file, tables and default row unless the file
-// exists. False only when the folder cannot be created; other failures are raised.
+// exists. A new file is built under another name in the folder and renamed into place, so it
+// appears whole or not at all. An existing file left without its tables by an interrupted
+// start (no table but ours, one missing, no row in the others) is built anew; any other is
+// kept as it is.
+// False only when the folder cannot be created; other failures are raised.
 bool InitDatabase();
 
 // Text as a quoted SQL literal: enclosed in single quotes, inner single quotes doubled.

@@ -1,12 +1,18 @@
-// A process killed in the middle of a batch leaves a sound file with every committed entry.
+// A process killed in the middle of a batch leaves a sound file with every committed entry;
+// one killed while it makes the store leaves no store or a whole one.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <random>
 #include <thread>
 
+#include "platform/system/Paths.h"
 #include "store_fixture.h"
 
 namespace {
@@ -87,4 +93,47 @@ TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
   EXPECT_EQ(i, rows.size());
   // The store goes on working on that file.
   EXPECT_EQ(InsertSongs(Batch({QStringLiteral("after")})), std::vector<int32_t>{int32_t(i + 1)});
+}
+
+// Each round kills a first start the moment the database file shows in the folder, which
+// is before the tables are made when the file is built in place.
+TEST_F(StoreTest, FirstStartKilledAsTheFileAppearsLeavesAWholeStore) {
+  const std::string dbName = DatabasePath().substr(StoreDir().size() + 1);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::system(("rm -rf '" + StoreDir() + "'").c_str());
+    ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, StoreDir().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    Child child{StartHelper("first", 0)};
+    ASSERT_GT(child.pid, 0);
+    bool appeared = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!appeared && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; n > 0 && at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->len && dbName == e->name) appeared = true;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+    child.Kill();
+    close(watch);
+    ASSERT_TRUE(appeared) << "the helper never made the file";
+
+    // Whatever the kill left, the file there is a whole store.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' "
+                                    "and name in ('quavel_config', 'quavel_lst')")),
+              "2");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) || ' ' || con_circle from quavel_config")),
+              "1 1003");
+    // The next start works on it.
+    ASSERT_TRUE(InitDatabase());
+    EXPECT_EQ(LoadConfig()->con_volv, 100);
+    EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), std::vector<int32_t>{1});
+  }
 }

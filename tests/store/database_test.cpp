@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/system/Paths.h"
@@ -23,6 +25,31 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+std::string Query(const QString& sql) {
+  platform::TSQLiteDatabase db(DatabasePath());
+  auto t = db.GetTable(sql);
+  return t->Count() ? t->FieldAsString(0) : std::string("<no row>");
+}
+const QString kTableNames =
+    QStringLiteral("select group_concat(name) from sqlite_master where type = 'table'");
+
+// Both tables, the index and the one default row, and no song.
+void ExpectCompleteStore() {
+  EXPECT_EQ(Query(QStringLiteral("select group_concat(type || ' ' || name, ', ') from "
+                                 "(select type, name from sqlite_master order by rowid)")),
+            "table quavel_config, table quavel_lst");
+  EXPECT_EQ(Query(QStringLiteral("select count(*) || ' ' || con_volv || ' ' || con_sort || ' ' "
+                                 "|| con_circle from quavel_config")),
+            "1 100 10 1003");
+  EXPECT_EQ(Query(QStringLiteral("select count(*) from quavel_lst")), "0");
 }
 
 }  // namespace
@@ -61,28 +88,105 @@ TEST_F(StoreTest, FirstStartCreatesFolderFileTablesAndDefaultRow) {
   for (const auto& [column, value] : expected)
     EXPECT_EQ(row->FieldAsString(QString::fromLatin1(column)), value) << column;
   EXPECT_EQ(db.GetTable(QStringLiteral("select count(*) from quavel_lst"))->FieldAsString(0), "0");
+  // Nothing of the building is left beside the file.
+  EXPECT_EQ(FolderEntries(StoreDir()), std::vector<std::string>{"Zoltav5.db3"});
 }
 
 TEST_F(StoreTest, FolderWithoutFileGetsAFreshStore) {
   ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
   ASSERT_TRUE(InitDatabase());
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sqlite_master")), "2");
-  EXPECT_EQ(Scalar(QStringLiteral("select con_circle from quavel_config")), "1003");
+  ExpectCompleteStore();
 }
 
-TEST_F(StoreTest, ExistingFileIsAcceptedUntouched) {
+// What a start killed while the tables were being made leaves behind: no row in any table
+// and no table of anyone else's. Such a file is built anew.
+TEST_F(StoreTest, FileLeftWithoutItsTablesIsBuiltAnew) {
   struct Case {
     const char* name;
-    std::string bytes;
+    std::vector<QString> statements;  // run on an empty file
   };
-  const Case cases[] = {{"empty file", ""}, {"not a database", "just some bytes\n"}};
+  const Case cases[] = {
+      {"empty file", {}},
+      {"database without tables", {QStringLiteral("pragma user_version = 7")}},
+      {"settings table only", {QString::fromLatin1(kConfigTable)}},
+      {"song table only", {QString::fromLatin1(kSongTable)}},
+  };
+  ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
   for (const Case& c : cases) {
-    ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
-    WriteFile(DatabasePath(), c.bytes);
-    EXPECT_TRUE(InitDatabase()) << c.name;
-    EXPECT_EQ(ReadFile(DatabasePath()), c.bytes) << c.name;
-    EXPECT_FALSE(platform::FileExists(DatabasePath() + "-journal")) << c.name;
+    SCOPED_TRACE(c.name);
+    WriteFile(DatabasePath(), "");
+    for (const QString& sql : c.statements) Exec(sql);
+    ASSERT_TRUE(InitDatabase());
+    ExpectCompleteStore();
+    EXPECT_EQ(Query(QStringLiteral("pragma user_version")), "0");
+    EXPECT_EQ(LoadConfig()->circle, 1003);
+    EXPECT_EQ(InsertSongs(Batch({QStringLiteral("first")})), std::vector<int32_t>{1});
+    EXPECT_EQ(FolderEntries(StoreDir()), std::vector<std::string>{"Zoltav5.db3"});
+    platform::DeleteFile(DatabasePath());
   }
+}
+
+// A file holding anything that may be someone's data is never replaced.
+TEST_F(StoreTest, ExistingFileWithContentIsKept) {
+  ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
+  const std::string garbage = "just some bytes\n";
+  WriteFile(DatabasePath(), garbage);
+  EXPECT_TRUE(InitDatabase());
+  EXPECT_EQ(ReadFile(DatabasePath()), garbage);
+  EXPECT_FALSE(platform::FileExists(DatabasePath() + "-journal"));
+  platform::DeleteFile(DatabasePath());
+
+  struct Case {
+    const char* name;
+    std::vector<QString> statements;  // run on an empty file
+    QString probe;                    // a query whose answer must not change
+  };
+  const Case cases[] = {
+      {"both tables without the settings row",
+       {QString::fromLatin1(kConfigTable), QString::fromLatin1(kSongTable)},
+       QStringLiteral("select count(*) from quavel_config")},
+      {"song table only, holding a song",
+       {QString::fromLatin1(kSongTable),
+        QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,s_ltime,"
+                       "s_addtime,s_npt) values('kept','/m/k.mp3','al','si','',1,2603091405,0)")},
+       QStringLiteral("select group_concat(s_id || s_title) from quavel_lst")},
+      {"settings table only, holding a row",
+       {QString::fromLatin1(kConfigTable),
+        QStringLiteral("insert into quavel_config(con_volv) values(42)")},
+       QStringLiteral("select group_concat(con_volv) from quavel_config")},
+      {"another program's empty table", {QStringLiteral("create table other(x)")},
+       QStringLiteral("select count(*) from other")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(DatabasePath(), "");
+    for (const QString& sql : c.statements) Exec(sql);
+    const std::string tables = Query(kTableNames);
+    const std::string before = Query(c.probe);
+    EXPECT_TRUE(InitDatabase());
+    EXPECT_EQ(Query(kTableNames), tables);
+    EXPECT_EQ(Query(c.probe), before);
+    platform::DeleteFile(DatabasePath());
+  }
+}
+
+// A log left under the database's name by a file that is gone is not played into the new
+// store that takes that name.
+TEST_F(StoreTest, LeftoverLogOfAGoneFileStaysOutOfANewStore) {
+  ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
+  const std::string gone = root_ + "/gone.db3";
+  {
+    platform::TSQLiteDatabase db(gone);
+    db.GetTable(QStringLiteral("pragma journal_mode = wal"));
+    db.GetTable(QStringLiteral("pragma wal_autocheckpoint = 0"));
+    db.ExecSQL(QStringLiteral("create table gone(x)"));
+    db.ExecSQL(QStringLiteral("insert into gone values(1)"));
+    std::filesystem::copy_file(gone + "-wal", DatabasePath() + "-wal");
+  }
+  ASSERT_GT(std::filesystem::file_size(DatabasePath() + "-wal"), 0u);
+  ASSERT_TRUE(InitDatabase());
+  ExpectCompleteStore();
+  EXPECT_EQ(Query(QStringLiteral("pragma integrity_check")), "ok");
 }
 
 TEST_F(StoreTest, SecondStartKeepsTheStoredData) {
@@ -114,7 +218,10 @@ TEST_F(StoreTest, FolderThatCannotBeCreatedGivesFalseAndOpensNothing) {
 }
 
 TEST_F(StoreTest, FileThatCannotBeOpenedIsRaised) {
-  // A folder in place of the database file: found as no file, then the open fails.
+  // A folder in place of the database file: found as no file, then the file cannot be put
+  // in its place. Nothing of the attempt is left behind.
   ASSERT_TRUE(platform::ForceDirectories(DatabasePath()));
   EXPECT_THROW(InitDatabase(), platform::ESQLiteException);
+  EXPECT_EQ(FolderEntries(StoreDir()), std::vector<std::string>{"Zoltav5.db3"});
+  EXPECT_TRUE(platform::DirectoryExists(DatabasePath()));
 }
