@@ -24,6 +24,9 @@ const char kCreateSongs[] =
     "s_npt integer default 0)";
 const char kDefaultConfig[] =
     "insert into quavel_config(con_volv,con_sort,con_circle) values(100,10,1003)";
+// Serves the duplicate test of InsertSongs; changes no statement's result.
+const char kCreateDupIndex[] =
+    "CREATE INDEX IF NOT EXISTS quavel_lst_dup ON quavel_lst(s_title,s_artist,s_singer)";
 
 int64_t ParseDecimal(const std::string& text, int64_t lo, int64_t hi) {
   const auto fail = [&]() -> int64_t {
@@ -128,6 +131,7 @@ bool BuildStore(const std::string& path, bool replace) {
       db.ExecSQL(QString::fromLatin1(kCreateConfig));
       db.ExecSQL(QString::fromLatin1(kCreateSongs));
       db.ExecSQL(QString::fromLatin1(kDefaultConfig));
+      db.ExecSQL(QString::fromLatin1(kCreateDupIndex));
     }
     // A journal or log left under the final name belongs to no file there any more; SQLite
     // would play it into the new store.
@@ -172,6 +176,16 @@ bool LeftWithoutTables(const std::string& path) {
   }
 }
 
+// The index only speeds up the duplicate test: a file it cannot be made on (not a database,
+// no song table, locked) is accepted as before.
+void AddDupIndex(const std::string& path) {
+  try {
+    platform::TSQLiteDatabase db(path);
+    db.ExecSQL(QString::fromLatin1(kCreateDupIndex));
+  } catch (const platform::ESQLiteException&) {
+  }
+}
+
 }  // namespace
 
 bool InitDatabase() {
@@ -182,6 +196,9 @@ bool InitDatabase() {
     if (!platform::ForceDirectories(StoreDir())) return false;
     if (BuildStore(path, false)) return true;
   }
-  if (LeftWithoutTables(path)) BuildStore(path, true);
+  if (LeftWithoutTables(path))
+    BuildStore(path, true);
+  else
+    AddDupIndex(path);
   return true;
 }

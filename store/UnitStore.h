@@ -55,11 +55,11 @@ constexpr int32_t soSingerDesc = 11;
 std::string StoreDir();
 std::string DatabasePath();
 
-// Deletes the older file, then creates folder, file, tables and default row unless the file
-// exists. A new file is built under another name in the folder and renamed into place, so it
-// appears whole or not at all. An existing file left without its tables by an interrupted
-// start (no table but ours, one missing, no row in the others) is built anew; any other is
-// kept as it is.
+// Deletes the older file, then creates folder, file, tables, default row and the index of
+// the duplicate test unless the file exists. A new file is built under another name in the
+// folder and renamed into place, so it appears whole or not at all. An existing file gets
+// the index when it has none; one left without its tables by an interrupted start (no table
+// but ours, one missing, no row in the others) is built anew, any other is kept as it is.
 // False only when the folder cannot be created; other failures are raised.
 bool InitDatabase();
 

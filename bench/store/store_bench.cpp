@@ -19,7 +19,7 @@ namespace {
 
 std::string g_root;
 
-enum class Variant { AsIs, DupIndex, Wal };
+enum class Variant { AsIs, NoDupIndex, Wal };
 
 // A store of `songs` songs in its own folder, made once per size and variant.
 void UseStore(int songs, Variant variant = Variant::AsIs) {
@@ -30,8 +30,8 @@ void UseStore(int songs, Variant variant = Variant::AsIs) {
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     InitDatabase();
     platform::TSQLiteDatabase db(DatabasePath());
-    if (variant == Variant::DupIndex)
-      db.ExecSQL(QStringLiteral("create index dup on quavel_lst(s_title,s_artist,s_singer)"));
+    if (variant == Variant::NoDupIndex)
+      db.ExecSQL(QStringLiteral("drop index quavel_lst_dup"));
     if (variant == Variant::Wal) db.GetTable(QStringLiteral("pragma journal_mode=wal"));
     db.ExecSQL(QStringLiteral("begin"));
     for (int i = 0; i < songs; ++i)
@@ -131,12 +131,25 @@ void InsertBatch(benchmark::State& state, Variant variant) {
 void BM_InsertSongs(benchmark::State& state) { InsertBatch(state, Variant::AsIs); }
 BENCHMARK(BM_InsertSongs)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// Not what the store does: the same operations on a file given an index over the three
-// columns of the duplicate test, or switched to write-ahead logging.
-void BM_InsertSongs_DupIndex(benchmark::State& state) { InsertBatch(state, Variant::DupIndex); }
-BENCHMARK(BM_InsertSongs_DupIndex)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+// Not what the store does: the same operations on a file without the index of the
+// duplicate test (as files were before it), or switched to write-ahead logging.
+void BM_InsertSongs_NoDupIndex(benchmark::State& state) { InsertBatch(state, Variant::NoDupIndex); }
+BENCHMARK(BM_InsertSongs_NoDupIndex)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 void BM_InsertSongs_Wal(benchmark::State& state) { InsertBatch(state, Variant::Wal); }
 BENCHMARK(BM_InsertSongs_Wal)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The first start on a file made before the duplicate test had its index: the index is built.
+void BM_InitDatabase_AddsDupIndex(benchmark::State& state) {
+  UseStore(int(state.range(0)), Variant::NoDupIndex);
+  for (auto _ : state) {
+    InitDatabase();
+    state.PauseTiming();
+    platform::TSQLiteDatabase db(DatabasePath());
+    db.ExecSQL(QStringLiteral("drop index quavel_lst_dup"));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InitDatabase_AddsDupIndex)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // How long a user-interface call waits while a batch of 1,000 is stored on a thread.
 void BM_GetMaxSongIdDuringBatch(benchmark::State& state) {

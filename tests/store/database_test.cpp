@@ -18,6 +18,7 @@ const char kSongTable[] =
     "varchar(2000) default 0,s_artist varchar(500),s_singer varchar(500),s_url "
     "varchar(2000) default 0,s_ltime integer default 0,s_addtime integer,s_npt integer "
     "default 0)";
+const char kDupIndex[] = "quavel_lst_dup";
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -45,7 +46,7 @@ const QString kTableNames =
 void ExpectCompleteStore() {
   EXPECT_EQ(Query(QStringLiteral("select group_concat(type || ' ' || name, ', ') from "
                                  "(select type, name from sqlite_master order by rowid)")),
-            "table quavel_config, table quavel_lst");
+            std::string("table quavel_config, table quavel_lst, index ") + kDupIndex);
   EXPECT_EQ(Query(QStringLiteral("select count(*) || ' ' || con_volv || ' ' || con_sort || ' ' "
                                  "|| con_circle from quavel_config")),
             "1 100 10 1003");
@@ -68,12 +69,14 @@ TEST_F(StoreTest, FirstStartCreatesFolderFileTablesAndDefaultRow) {
 
   platform::TSQLiteDatabase db(DatabasePath());
   auto schema = db.GetTable(QStringLiteral("select name, sql from sqlite_master order by rowid"));
-  ASSERT_EQ(schema->Count(), 2);
+  ASSERT_EQ(schema->Count(), 3);
   EXPECT_EQ(schema->FieldAsString(QStringLiteral("name")), "quavel_config");
   EXPECT_EQ(schema->FieldAsString(QStringLiteral("sql")), kConfigTable);
   schema->Next();
   EXPECT_EQ(schema->FieldAsString(QStringLiteral("name")), "quavel_lst");
   EXPECT_EQ(schema->FieldAsString(QStringLiteral("sql")), kSongTable);
+  schema->Next();
+  EXPECT_EQ(schema->FieldAsString(QStringLiteral("name")), kDupIndex);
 
   // The one default row, with the defaults as SQLite stores them.
   auto row = db.GetTable(QStringLiteral(
@@ -168,6 +171,36 @@ TEST_F(StoreTest, ExistingFileWithContentIsKept) {
     EXPECT_EQ(Query(c.probe), before);
     platform::DeleteFile(DatabasePath());
   }
+}
+
+// A store made before the duplicate test had its index gets it at the next start, rows
+// unchanged, and the duplicate test's query is served by it.
+TEST_F(StoreTest, ExistingStoreGetsTheDuplicateIndex) {
+  ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
+  Exec(QString::fromLatin1(kConfigTable));
+  Exec(QString::fromLatin1(kSongTable));
+  Exec(QStringLiteral("insert into quavel_config(con_volv,con_sort,con_circle) values(7,11,1001)"));
+  Exec(QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,s_ltime,"
+                      "s_addtime,s_npt) values('a','/a.mp3','al','si','',1,2603091405,0)"));
+  ASSERT_TRUE(InitDatabase());
+  EXPECT_EQ(Query(QStringLiteral("select group_concat(name) from sqlite_master "
+                                 "where type = 'index'")),
+            kDupIndex);
+  EXPECT_EQ(Query(QStringLiteral("select con_volv || ',' || con_circle from quavel_config")),
+            "7,1001");
+  EXPECT_EQ(Titles(ListSongs(0)), std::vector<QString>{QStringLiteral("a")});
+  {
+    platform::TSQLiteDatabase db(DatabasePath());
+    auto plan = db.GetTable(QStringLiteral(
+        "explain query plan select * from quavel_lst where s_title = 'a' and s_artist = 'al' "
+        "and s_singer = 'si'"));
+    ASSERT_GT(plan->Count(), 0);
+    const std::string detail = plan->FieldAsString(QStringLiteral("detail"));
+    EXPECT_NE(detail.find(kDupIndex), std::string::npos) << detail;
+  }
+  ASSERT_TRUE(InitDatabase());  // made once
+  EXPECT_EQ(Query(QStringLiteral("select count(*) from sqlite_master where type = 'index'")),
+            "1");
 }
 
 // A log left under the database's name by a file that is gone is not played into the new

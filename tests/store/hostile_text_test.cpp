@@ -55,7 +55,8 @@ TEST_F(StoreTest, HostileTextsAreStoredFoundAndRecognisedUnchanged) {
   // Added again: every one is recognised as stored.
   EXPECT_EQ(InsertSongs(batch), ids);
   EXPECT_EQ(GetMaxSongId(), int32_t(texts.size()));
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sqlite_master")), "2");
+  EXPECT_EQ(Scalar(QStringLiteral("select group_concat(name) from sqlite_master")),
+            "quavel_config,quavel_lst,quavel_lst_dup");
 }
 
 TEST_F(StoreTest, HostileSettingsTextsRoundTrip) {
