@@ -201,6 +201,20 @@ WindowChannel::~WindowChannel() {
 
 bool WindowChannel::Listening() const { return server_ && server_->isListening(); }
 
+bool WindowExists(const std::string& title, int timeoutMs) {
+  std::string path;
+  try {
+    path = NamedObjectPath("window", title);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(path));
+  const bool found = socket.waitForConnected(timeoutMs);
+  socket.abort();
+  return found;
+}
+
 bool SendWindowMessage(const std::string& title, const std::string& message, std::string* reply,
                        int timeoutMs) {
   if (message.size() > kMaxMessage) return false;

@@ -66,6 +66,9 @@ class WindowChannel {
   Handler handler_;
 };
 
+// True when a window titled title is served now (a short connection attempt, nothing sent).
+bool WindowExists(const std::string& title, int timeoutMs = 500);
+
 // Sends message to the window titled title and waits for its reply. False (and nothing
 // sent) when no such window exists or it does not answer within timeoutMs.
 bool SendWindowMessage(const std::string& title, const std::string& message,

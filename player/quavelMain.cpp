@@ -1,0 +1,279 @@
+// Life of the main window: the form is built, FormCreate starts everything in its order, the
+// stored settings are applied, the window closes saving them, hides to the tray and comes back.
+#include "player/quavelMain.h"
+
+#include "online/CheckVersion.h"
+#include "online/common.h"
+#include "platform/scene/TdxScene.h"
+#include "platform/scene/TvxButton.h"
+#include "platform/scene/TvxImage.h"
+#include "platform/scene/TvxRectangle.h"
+#include "platform/scene/controls/TvxListBox.h"
+#include "platform/scene/controls/TvxTrackBar.h"
+#include "platform/system/NamedObjects.h"
+#include "platform/system/Paths.h"
+#include "platform/system/TextUtil.h"
+#include "platform/system/ThreadHelper.h"
+#include "player/ShareMemory.h"
+#include "player/UnitPlayList.h"
+#include "player/WinVerUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TunitMain* unitMain = nullptr;
+
+TunitMain::TunitMain(const QStringList& args, QWidget* parent)
+    : QWidget(parent), FArgs(args), Random(std::random_device{}()) {
+  unitMain = this;
+  setWindowTitle(QStringLiteral("Zolta5"));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(550, 330);
+  dlgOpen1Execute = nullptr;
+  CreateForm();
+  CreateComponents();
+  FormCreate(nullptr);
+  FHandOver = std::make_unique<platform::WindowChannel>(
+      kHandOverTitle, [this](const std::string& message) -> std::string {
+        if (!IsHandOverMessage(message)) return {};
+        // Read while the sender waits; it ends as soon as the reply comes.
+        const QString text = ReadHandOverText(SharedBlockData(), kSharedBlockSize);
+        QTimer::singleShot(0, this, [this, text] {
+          platform::RunGuarded([&] { HandOverReceived(text); });
+        });
+        return {};
+      });
+}
+
+TunitMain::~TunitMain() {
+  FHandOver.reset();
+  if (PlayerEngine) {
+    PlayerEngine->OnAudioEvent() = nullptr;
+    PlayerEngine->OnAudioFinish() = nullptr;
+    PlayerEngine->OnAudioFail() = nullptr;
+    PlayerEngine->OnAudioProcess() = nullptr;
+  }
+  delete TrayIcon1;
+  TrayIcon1 = nullptr;
+  // The scene's tree goes before the style holder it is drawn with.
+  delete mainBs;
+  mainBs = nullptr;
+  if (unitMain == this) unitMain = nullptr;
+}
+
+void TunitMain::CreateComponents() {
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(300000);
+  connect(Timer1, &QTimer::timeout, this, [this] { platform::RunGuarded([&] { Timer1Timer(nullptr); }); });
+  Timer1->start();
+
+  pm1 = new QMenu(this);
+  N4 = pm1->addAction(QStringLiteral("退出"));
+  connect(N4, &QAction::triggered, this, [this] { platform::RunGuarded([&] { N4Click(nullptr); }); });
+
+  QIcon icon;
+  for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(QPixmap::fromImage(ArtImage(QStringLiteral("zolta"), QSize(s, s))));
+  setWindowIcon(icon);
+  TrayIcon1 = new QSystemTrayIcon(icon);
+  TrayIcon1->setToolTip(QStringLiteral("Zolta 5"));
+  TrayIcon1->setContextMenu(pm1);
+  connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    platform::RunGuarded([&] {
+      if (r == QSystemTrayIcon::DoubleClick) {
+        TrayIcon1DblClick(nullptr);
+      } else if (r == QSystemTrayIcon::Trigger && !isVisible()) {
+        // Trays hosted over D-Bus report single activations only.
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        if (bus && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+          TrayIcon1DblClick(nullptr);
+      }
+    });
+  });
+  TrayIcon1->show();
+}
+
+void TunitMain::FormCreate(TvxObject*) {
+  try {
+    playAgainPending = false;
+    _ptam.reset();
+    platform::SetApplicationExceptionHandler([](std::exception_ptr e) {
+      if (unitMain) unitMain->AppException(nullptr, e);
+    });
+    new TSendTJMessage();
+    infoList.clear();
+    if (TaskbarOn()) {
+      FTaskBarList = std::make_unique<platform::TRecordingTaskbarList>();
+      FTaskBarList->HrInit();
+      PSTATUS = 1;
+      IFLAG = true;
+      auto load = [](const char* name) {
+        return QIcon(QPixmap::fromImage(ArtImage(QString::fromUtf8(name), QSize(16, 16))));
+      };
+      circleIcon = load("m_rnd");
+      startIcon = load("m_play");
+      stopIcon = load("m_pause");
+      nextIcon = load("m_next");
+    }
+    new TSendTjMsg(QStringLiteral("open"), QString());
+    RegisterFileTypes();
+    ApplyConfig();
+    // Step 9, centring, happens when the window is first shown.
+    LoadSongList(*musicListBox);
+    if (CurConfig->now_psi < 0 || CurConfig->now_psi >= RowCount()) CurConfig->now_psi = 0;
+    // The stream lock is a process-wide mutex that needs no set-up.
+    delete PlayerEngine;  // only a test makes a second window in one process
+    PlayerEngine = nullptr;
+    PlayerEngine = new TAudioEngine(uint32_t(Handle()),
+                                    QString::fromStdString(platform::ProgramDir()));
+    PlayerEngine->OnAudioEvent() = [this](int32_t s) { AudioEvent(s); };
+    PlayerEngine->OnAudioFinish() = [this](int32_t s) { AudioFinish(s); };
+    PlayerEngine->OnAudioFail() = [this](int32_t s, int32_t e) { AudioFail(s, e); };
+    PlayerEngine->OnAudioProcess() = [this](int32_t s, float m, float c, TFFTData f, TWaveData w) {
+      AudioProcess(s, m, c, f, w);
+    };
+    PlayerEngine->SetVolume(float(CurConfig->con_volv) / 100.0f);
+    soundTrackBar->SetValue(100 - PlayerEngine->Volume() * 100);
+    dlgOpen1Filter = PlayerEngine->Exts();
+    const QString file = JoinCommandLine(FArgs);
+    if (!file.isEmpty()) OpenCommandLineFile(file);
+  } catch (...) {
+    // The remaining steps do not run; the window opens all the same.
+    AppException(nullptr, std::current_exception());
+  }
+}
+
+void TunitMain::ApplyConfig() {
+  CurConfig = LoadConfig();
+  const std::pair<TvxBitmapButton*, int> pictures[] = {
+      {btnSuggest, 21}, {btnAdd, 18},   {btnClose, 12}, {btnSet, 13},
+      {btnPlay, 7},     {btnNext, 9},   {btnSound, 10}, {btnReturn, 11},
+      {btnOrder, 5},    {btnRandom, 6}, {btnSingle, 3}, {btnLocalSearch, 20}};
+  for (const auto& [button, index] : pictures) button->SetBitmap(bmplist1.Bitmap(index));
+  switch (CurConfig->circle) {
+    case 1001: btnCircle->SetHint(QStringLiteral("列表循环")); btnCircle->SetBitmap(bmplist1.Bitmap(5)); break;
+    case 1002: btnCircle->SetHint(QStringLiteral("随机播放")); btnCircle->SetBitmap(bmplist1.Bitmap(6)); break;
+    case 1003: btnCircle->SetHint(QStringLiteral("单曲循环")); btnCircle->SetBitmap(bmplist1.Bitmap(3)); break;
+    default: break;
+  }
+  if (CurConfig->skin_name.isEmpty()) CurConfig->skin_name = QStringLiteral("1");
+  bool ok = false;
+  const int skin = CurConfig->skin_name.toInt(&ok);
+  if (ok && skin >= 1 && skin <= 8) {
+    const QImage& picture = DBImage[size_t(skin - 1)]->Bitmap();
+    RectangleRoot->Fill().SetBitmap(picture, vgWrapTileStretch);
+    RectangleSet->Fill().SetBitmap(picture, vgWrapTileOriginal);
+  }
+  soundTrackBar->SetVisible(false);
+}
+
+void TunitMain::FormActivate(TvxObject*) {
+  if (TaskbarOn()) initTaskbar();
+}
+
+void TunitMain::FormClose(TvxObject*) {
+  PostCloseStat();
+  if (CurConfig) SaveConfig(CurConfig);
+  // The stream lock lives to the end of the process, so an open still running can leave it.
+}
+
+void TunitMain::AppException(TvxObject*, std::exception_ptr) {}
+
+void TunitMain::Timer1Timer(TvxObject*) {
+  const QString url = ReleaseCheckUrl();
+  if (!url.isEmpty()) new TCheckVersion(url);
+}
+
+void TunitMain::btnCloseClick(TvxObject*) {
+  ClickStat(QStringLiteral("btnClose"));
+  if (TrayAvailable())
+    hide();
+  else
+    showMinimized();  // without a tray a hidden window could not come back
+}
+
+void TunitMain::TrayIcon1DblClick(TvxObject*) {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+  IFLAG = true;
+  if (TaskbarOn()) initTaskbar();
+}
+
+void TunitMain::N4Click(TvxObject*) { close(); }
+
+void TunitMain::HandOverReceived(const QString& text) {
+  if (!text.isEmpty()) OpenCommandLineFile(text);
+}
+
+void TunitMain::closeEvent(QCloseEvent* e) {
+  if (FClosing) {
+    // A close asked for while FormClose runs (a second SIGTERM) is ignored.
+    e->ignore();
+    return;
+  }
+  if (FClosed) {
+    e->accept();
+    return;
+  }
+  FClosing = true;
+  platform::RunGuarded([&] { FormClose(nullptr); });
+  FClosing = false;
+  FClosed = true;
+  if (mainBs) mainBs->SetTerminating();
+  if (TrayIcon1) TrayIcon1->hide();
+  e->accept();
+  QWidget::closeEvent(e);
+  if (unitMain == this) QCoreApplication::quit();
+}
+
+bool TunitMain::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Show:
+      if (!FCentred) {
+        FCentred = true;
+        CentreOnScreen();
+      }
+      break;
+    case QEvent::WindowActivate:
+      platform::RunGuarded([&] { FormActivate(nullptr); });
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+void TunitMain::CentreOnScreen() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+// --- helpers shared by the topic files ---
+
+TvxListBoxItem* TunitMain::Row(int32_t i) const {
+  return musicListBox ? musicListBox->ListItems(i) : nullptr;
+}
+
+int32_t TunitMain::RowCount() const { return musicListBox ? musicListBox->Count() : 0; }
+
+void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("click"), name); }
+
+bool TunitMain::TaskbarOn() { return GetWindowsVersionName() == QLatin1String("Windows 7"); }
+
+uintptr_t TunitMain::Handle() const { return uintptr_t(winId()); }
+
+bool TunitMain::TrayAvailable() const {
+  return TrayIcon1 && QSystemTrayIcon::isSystemTrayAvailable();
+}

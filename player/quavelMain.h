@@ -1,0 +1,320 @@
+// The player's main window TunitMain: a borderless 550x330 window whose surface is one scene
+// (pages, top bar, pop-ups, settings panel), the tray icon, the release-check timer and every
+// handler of the player. One class; its code is split into files by topic:
+//   quavelMain.cpp          life: creation, settings applied, closing, tray, hand-over
+//   quavelMain_form.cpp     the scene tree and the other components of the form
+//   quavelMain_pages.cpp    page switches, the settings flip, the disc slide
+//   quavelMain_settings.cpp backgrounds and start with the desktop
+//   quavelMain_taskbar.cpp  thumbnail buttons and their commands
+//   quavelMain_list.cpp     list rows, loading, hovering, choosing a row
+//   quavelMain_songs.cpp    adding, deleting, clearing, the command-line file
+//   quavelMain_search.cpp   local search;  quavelMain_feedback.cpp  suggestion, artist link
+//   quavelMain_playback.cpp marking, playing, next song, modes, engine events, retry
+//   quavelMain_display.cpp  progress, times, spectrum;  quavelMain_volume.cpp  volume, pop-ups
+//   quavelMain_online.cpp   online search page and playing a result
+// Handlers run on the user-interface thread; what they throw reaches AppException.
+#pragma once
+#include "platform/scene/TdxBitmapList.h"
+#include "platform/scene/TvxResources.h"
+#include "platform/system/TaskbarList.h"
+#include "store/UnitStore.h"
+#include "audio/AudioEngine.h"
+
+#include <QIcon>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+
+class QMenu;
+class QAction;
+class QSystemTrayIcon;
+class QTimer;
+class TdxScene;
+class TdxVisualObject;
+class TdxGUIObjectLayer;
+class TvxObject;
+class TvxVisualObject;
+class TvxLayout;
+class TvxRectangle;
+class TvxImage;
+class TvxDBImage;
+class TvxText;
+class TvxHudLabel;
+class TvxBitmapButton;
+class TvxSpeedButton;
+class TvxListBox;
+class TvxListBoxItem;
+class TvxStringListBox;
+class TvxHudTextBox;
+class TvxHudCheckBox;
+class TvxProgressBar;
+class TvxTrackBar;
+class TvxMessagePopup;
+class TvxFloatAnimation;
+namespace platform {
+class WindowChannel;
+}
+
+// The song tracked for the "left" play-status report.
+struct TTamp {
+  int32_t id = 0;
+  QString singer;
+  QString song;
+};
+
+class TunitMain : public QWidget {
+  Q_OBJECT
+ public:
+  // Builds the form (window, scene, components) and runs FormCreate with the process
+  // arguments (args[0] is the program).
+  explicit TunitMain(const QStringList& args = {}, QWidget* parent = nullptr);
+  ~TunitMain() override;
+
+  // --- life (quavelMain.cpp) ---
+  void FormCreate(TvxObject* Sender);
+  void ApplyConfig();
+  void FormActivate(TvxObject* Sender);
+  void FormClose(TvxObject* Sender);
+  void AppException(TvxObject* Sender, std::exception_ptr E);
+  void Timer1Timer(TvxObject* Sender);
+  void btnCloseClick(TvxObject* Sender);
+  void TrayIcon1DblClick(TvxObject* Sender);
+  void N4Click(TvxObject* Sender);
+  // A second start's command line, read from the shared block while the sender waits.
+  void HandOverReceived(const QString& text);
+
+  // --- pages (quavelMain_pages.cpp) ---
+  void ShowDisc();
+  void HideDisc();
+  void btnReturnClick(TvxObject* Sender);
+  void btnSearchClick(TvxObject* Sender);
+  void btnSetClick(TvxObject* Sender);
+  void btnOKClick(TvxObject* Sender);
+
+  // --- settings page (quavelMain_settings.cpp) ---
+  void DBImageClick(int N);  // DBImage1Click .. DBImage8Click
+  void checkAutoStartClick(TvxObject* Sender);
+
+  // --- taskbar (quavelMain_taskbar.cpp) ---
+  void initTaskbar();
+  // The thumbnail command of button number id (the window procedure's THBN_CLICKED).
+  void WndProcThumbClick(uint32_t id);
+
+  // --- list rows (quavelMain_list.cpp) ---
+  void AddSongItem(TvxListBox& List, int32_t id, const QString& title, const QString& singer,
+                   const QString& pathOrUrl);
+  void LoadSongList(TvxListBox& List);
+  void musicListBoxMouseMove(TvxObject* Sender, TShiftState Shift, float X, float Y, float Dx,
+                             float Dy);
+  void musicListBoxMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
+                           float Y);
+
+  // --- adding, deleting, clearing (quavelMain_songs.cpp) ---
+  void btnAddClick(TvxObject* Sender);
+  void GetSongInfo(TTSL* _tsl, int32_t maxID);
+  void NDeleteClick(TvxObject* Sender);
+  void btnClearlistClick(TvxObject* Sender);
+  // FormCreate's last step, and the hand-over: add the named file and play it.
+  void OpenCommandLineFile(const QString& text);
+
+  // --- local search (quavelMain_search.cpp) ---
+  void btnLocalSearchClick(TvxObject* Sender);
+  void hudtextSearchKeyUp(TvxObject* Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift);
+  void hudtextSearchMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
+                            float Y);
+  void StringListBoxSearchMouseLeave(TvxObject* Sender);
+  void StringListBoxSearchMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift,
+                                  float X, float Y);
+
+  // --- feedback and artist link (quavelMain_feedback.cpp) ---
+  void btnSuggestClick(TvxObject* Sender);
+  void imageArtistClick(TvxObject* Sender);
+
+  // --- playback (quavelMain_playback.cpp) ---
+  void MarkPlayingRow(int32_t old, int32_t new_);
+  void PlayCurrent();
+  void PlayNext();
+  void btnNextClick(TvxObject* Sender);
+  void btnPlayClick(TvxObject* Sender);
+  void btnOrderClick(TvxObject* Sender);
+  void btnRandomClick(TvxObject* Sender);
+  void btnSingleClick(TvxObject* Sender);
+  void AudioEvent(int32_t State);
+  void AudioFinish(int32_t State);
+  void AudioFail(int32_t State, int32_t ErrCode);
+
+  // --- display (quavelMain_display.cpp) ---
+  void AudioProcess(int32_t State, float MaxPos, float CurPos, const TFFTData& NFFT,
+                    const TWaveData& NWave);
+  void DrawSpectrum(const TFFTData& NFFT);
+  void musicProgressMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
+                            float Y);
+
+  // --- volume and pop-ups (quavelMain_volume.cpp) ---
+  void soundTrackBarChange(TvxObject* Sender);
+  void btnSoundClick(TvxObject* Sender);
+  void btnSoundFloatAnimationFinish(TvxObject* Sender);
+  void FloatAnimation1Finish(TvxObject* Sender);
+  void TbFloatAnimationFinish(TvxObject* Sender);
+
+  // --- online page (quavelMain_online.cpp) ---
+  void SearchOnline();
+  void AddOnlineItem(const QString& name, const QString& singer, const QString& duration,
+                     const QString& album, const QString& mp3);
+  void btnOLClick(TvxObject* Sender);
+  void btnOLnextClick(TvxObject* Sender);
+  void btnOLperClick(TvxObject* Sender);
+  void textSearchKeyUp(TvxObject* Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift);
+  void textSearchMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
+                         float Y);
+  void OLListBoxMouseMove(TvxObject* Sender, TShiftState Shift, float X, float Y, float Dx,
+                          float Dy);
+  void OLListBoxMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
+                        float Y);
+
+  // --- helpers shared by the topic files ---
+  // The row at index i of musicListBox, or nullptr.
+  TvxListBoxItem* Row(int32_t i) const;
+  int32_t RowCount() const;
+  // Starts a "click" statistics message for a control.
+  static void ClickStat(const QString& name);
+  // Whether the taskbar features are on ("Windows 7").
+  static bool TaskbarOn();
+  // The main window's handle as the taskbar calls name it.
+  uintptr_t Handle() const;
+  // Whether the desktop hosts tray icons (else hiding minimises).
+  bool TrayAvailable() const;
+
+  // --- the form: scene ---
+  TdxScene* mainBs = nullptr;
+  TdxVisualObject* Root1 = nullptr;
+  TdxGUIObjectLayer* GuiMain = nullptr;
+  TvxLayout* Root2 = nullptr;
+  TvxRectangle* RectangleRoot = nullptr;
+  TvxRectangle* RectangleSet = nullptr;
+  // list page
+  TvxRectangle* RectangleList = nullptr;
+  TvxListBox* musicListBox = nullptr;
+  TvxImage* imgTip = nullptr;
+  // now-playing page
+  TvxRectangle* RectanglePlay = nullptr;
+  TvxText* vxtxtSinger = nullptr;
+  TvxText* vxtxtSongName = nullptr;
+  TvxBitmapButton* btnPlay = nullptr;
+  TvxBitmapButton* btnNext = nullptr;
+  TvxText* vxtxtTotalTime = nullptr;
+  TvxText* vxtxtCurTime = nullptr;
+  TvxProgressBar* musicProgress = nullptr;
+  TvxRectangle* bRectangleSound = nullptr;
+  TvxTrackBar* soundTrackBar = nullptr;
+  TvxBitmapButton* btnSound = nullptr;
+  TvxFloatAnimation* btnSoundFloatAnimation = nullptr;
+  TvxFloatAnimation* TbFloatAnimation = nullptr;
+  TvxRectangle* RectangleCircle = nullptr;
+  TvxBitmapButton* btnOrder = nullptr;
+  TvxBitmapButton* btnRandom = nullptr;
+  TvxBitmapButton* btnSingle = nullptr;
+  TvxBitmapButton* btnCircle = nullptr;
+  TvxFloatAnimation* FloatAnimation1 = nullptr;
+  TvxImage* imageDisc = nullptr;
+  TvxFloatAnimation* FloatAnimation2 = nullptr;
+  TvxImage* imageArtist = nullptr;
+  // online page
+  TvxRectangle* RectangleOL = nullptr;
+  TvxBitmapButton* btnOLper = nullptr;
+  TvxBitmapButton* btnOLnext = nullptr;
+  TvxListBox* OLListBox = nullptr;
+  // top bar
+  TvxRectangle* RectangleTop = nullptr;
+  TvxLayout* LayoutTopcenterList = nullptr;
+  TvxBitmapButton* btnClearlist = nullptr;
+  TvxBitmapButton* btnSearch = nullptr;
+  TvxLayout* LayoutTopcenterSearch = nullptr;
+  TvxBitmapButton* btnOL = nullptr;
+  TvxHudTextBox* textSearch = nullptr;
+  TvxLayout* LayoutTopleft = nullptr;
+  TvxBitmapButton* btnReturn = nullptr;
+  TvxLayout* LayoutTopright = nullptr;
+  TvxBitmapButton* btnAdd = nullptr;
+  TvxBitmapButton* btnClose = nullptr;
+  TvxBitmapButton* btnSet = nullptr;
+  TvxBitmapButton* btnLocalSearch = nullptr;
+  TvxBitmapButton* btnSuggest = nullptr;
+  TvxHudTextBox* hudtextSearch = nullptr;
+  TvxRectangle* RectangleSearch = nullptr;
+  TvxStringListBox* StringListBoxSearch = nullptr;
+  // pop-ups
+  TvxMessagePopup* MsgPop = nullptr;
+  TvxHudLabel* labelDel = nullptr;
+  TvxSpeedButton* msgBtnOk = nullptr;
+  TvxSpeedButton* msgBtnNo = nullptr;
+  TvxImage* Image1 = nullptr;
+  TvxMessagePopup* suggestPop = nullptr;
+  TvxBitmapButton* btnSOK = nullptr;
+  TvxHudTextBox* HudTextBoxSuggest = nullptr;
+  TvxBitmapButton* btnSCancer = nullptr;
+  TvxHudTextBox* HudTextBoxMail = nullptr;
+  TvxHudLabel* vxhdlblHudLabel2 = nullptr;
+  // settings page
+  TvxHudCheckBox* checkAutoStart = nullptr;
+  std::array<TvxDBImage*, 8> DBImage{};  // DBImage1 .. DBImage8
+  TvxHudLabel* HudLabel1 = nullptr;
+  TvxBitmapButton* btnOK = nullptr;
+
+  // --- the form: other components ---
+  QTimer* Timer1 = nullptr;
+  QSystemTrayIcon* TrayIcon1 = nullptr;
+  QMenu* pm1 = nullptr;
+  QAction* N4 = nullptr;
+  QString dlgOpen1Filter;  // the open dialog's filter, "text|patterns"
+  // The open dialog; returns the chosen existing files (a test may replace it).
+  std::function<QStringList()> dlgOpen1Execute;
+  TdxBitmapList bmplist1;
+  TvxResources Resources1;
+
+  // --- state ---
+  QStringList FArgs;
+  std::unique_ptr<platform::ITaskbarList4> FTaskBarList;  // "Windows 7" only
+  QIcon circleIcon, startIcon, stopIcon, nextIcon;
+  int32_t PSTATUS = 0;
+  bool IFLAG = false;
+  std::array<platform::THUMBBUTTON, 3> Fbtns{};
+  std::unique_ptr<TTamp> _ptam;
+  bool playAgainPending = false;
+  TSongList infoList;
+  std::array<int32_t, 5> specPeaks{};
+  std::array<int32_t, 5> specBars{};
+  int32_t olPage = 0;
+  bool olHasMore = false;
+  std::mt19937 Random;  // seeded once per window
+
+  // --- state of the play list (list rows, adding, deleting, search) ---
+
+  // --- state of playback, display and volume ---
+
+  // --- state of the online page ---
+
+  // Picture of the form's art by resource name (":/art/<name>.svg") at a size in pixels.
+  static QImage ArtImage(const QString& name, const QSize& size);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void CreateForm();         // quavelMain_form.cpp
+  void BindFormEvents();     // quavelMain_form.cpp
+  void LoadBitmapList();     // quavelMain_form.cpp
+  void CreateComponents();   // quavelMain.cpp: timer, tray icon, its menu
+  void CentreOnScreen();
+  bool FClosing = false, FClosed = false, FCentred = false;
+  std::unique_ptr<platform::WindowChannel> FHandOver;
+};
+
+// The application-wide main window, set while it exists.
+extern TunitMain* unitMain;
