@@ -38,6 +38,7 @@ Slist Headers(std::initializer_list<const char*> lines) {
 
 struct Sink {
   QByteArray* body = nullptr;  // null: the answer is read and dropped
+  long long maxBody = THttpClient::kMaxBodyBytes;
   bool tooLarge = false;
 };
 
@@ -45,7 +46,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
   if (sink->body) {
-    if (sink->body->size() + static_cast<long long>(n) > THttpClient::kMaxBodyBytes) {
+    if (sink->body->size() + static_cast<long long>(n) > sink->maxBody) {
       sink->tooLarge = true;
       return 0;  // aborts the transfer
     }
@@ -61,6 +62,7 @@ struct THttpClient::Impl {
   char error[CURL_ERROR_SIZE] = {};  // libcurl keeps the pointer until cleanup
   int connectMs = kDefaultConnectTimeoutMs;
   int totalMs = kDefaultTimeoutMs;
+  long long maxBody = kMaxBodyBytes;
 
   void Perform(const std::string& url, Sink& sink, const curl_slist* headers) {
     if (!curl) throw EHttpError("HTTP client could not be created");
@@ -106,6 +108,10 @@ void THttpClient::SetTimeouts(int connectMs, int totalMs) {
   if (totalMs > 0) d_->totalMs = totalMs;
 }
 
+void THttpClient::SetMaxBodyBytes(long long bytes) {
+  d_->maxBody = bytes > 0 && bytes < kMaxBodyBytes ? bytes : kMaxBodyBytes;
+}
+
 QByteArray THttpClient::Get(const std::string& url) {
   const Slist headers = Headers({"Accept: text/html, */*"});
   if (d_->curl) {
@@ -115,6 +121,7 @@ QByteArray THttpClient::Get(const std::string& url) {
   QByteArray body;
   Sink sink;
   sink.body = &body;
+  sink.maxBody = d_->maxBody;
   d_->Perform(url, sink, headers.get());
   return body;
 }

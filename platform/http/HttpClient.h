@@ -35,6 +35,9 @@ class THttpClient {
 
   // connectMs bounds the connection, totalMs the whole request; values <= 0 keep the defaults.
   void SetTimeouts(int connectMs, int totalMs);
+  // A GET answer larger than bytes is refused, reading stopping there; values <= 0 or above
+  // kMaxBodyBytes keep kMaxBodyBytes.
+  void SetMaxBodyBytes(long long bytes);
 
   // GET as HTTP/1.1; the body read whole, with or without a length, chunked or not.
   QByteArray Get(const std::string& url);
