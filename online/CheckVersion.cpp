@@ -109,8 +109,9 @@ bool RunReleaseCheck(const QString& url, const std::string& exePath,
                      const std::string& programDir) {
   try {
     if (url.isEmpty()) return false;
-    const QByteArray body = MakeHttpClient()->Get(url.toStdString());
-    const nlohmann::json answer = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    nlohmann::json answer;
+    if (!ParseBoundedJson(MakeHttpClient(kMaxJsonAnswerBytes)->Get(url.toStdString()), answer))
+      return false;
     if (!answer.is_object()) return false;
     const auto data = answer.find("data");
     if (data == answer.end() || !data->is_object()) return false;

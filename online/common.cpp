@@ -4,6 +4,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/TextUtil.h"
 
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,11 +83,36 @@ QString ReleaseCheckUrl() {
   return QString::fromStdString(ServiceUrl(OnlineSettings().SiteHost, kReleaseCheckPath));
 }
 
-std::unique_ptr<platform::THttpClient> MakeHttpClient() {
+std::unique_ptr<platform::THttpClient> MakeHttpClient(long long maxBodyBytes) {
   const TOnlineSettings s = OnlineSettings();
   auto client = std::make_unique<platform::THttpClient>();
   client->SetTimeouts(s.ConnectTimeoutMs, s.TimeoutMs);
+  client->SetMaxBodyBytes(maxBodyBytes);
   return client;
+}
+
+bool ParseBoundedJson(const QByteArray& body, nlohmann::json& out) {
+  using json = nlohmann::json;
+  out = json(json::value_t::discarded);
+  if (body.size() > kMaxJsonAnswerBytes) return false;
+  // The parser goes on to the end of the body; past the limit nothing more is kept.
+  bool tooDeep = false;
+  const json::parser_callback_t limit = [&tooDeep](int depth, json::parse_event_t event,
+                                                   json&) {
+    if ((event == json::parse_event_t::object_start ||
+         event == json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth)
+      tooDeep = true;
+    return !tooDeep;
+  };
+  try {
+    json parsed = json::parse(body.begin(), body.end(), limit, false);
+    if (tooDeep || parsed.is_discarded()) return false;
+    out = std::move(parsed);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::string OwnExecutablePath() {

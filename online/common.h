@@ -5,7 +5,10 @@
 #include "platform/http/HttpClient.h"
 #include "platform/system/ThreadHelper.h"
 
+#include <QByteArray>
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,8 +48,20 @@ inline constexpr char kReleaseCheckPath[] = "/player-check_version?check_from=de
 std::string ServiceUrl(const QString& host, const char* pathAndQuery);
 // The release-check URL for the version-check timer; empty when SiteHost is empty.
 QString ReleaseCheckUrl();
-// A fresh client for one exchange, with the time-outs in force.
-std::unique_ptr<platform::THttpClient> MakeHttpClient();
+// A fresh client for one exchange, with the time-outs in force; it refuses (EHttpError) an
+// answer over maxBodyBytes, reading no further.
+std::unique_ptr<platform::THttpClient> MakeHttpClient(
+    long long maxBodyBytes = platform::THttpClient::kMaxBodyBytes);
+
+// JSON answers (release check, online search) are small: fetch them with
+// MakeHttpClient(kMaxJsonAnswerBytes) and read them with ParseBoundedJson.
+inline constexpr long long kMaxJsonAnswerBytes = 256 * 1024;
+inline constexpr int kMaxJsonDepth = 32;  // arrays and objects, each within the last
+// One JSON value from body into out. False, out discarded, for a body over
+// kMaxJsonAnswerBytes, nesting deeper than kMaxJsonDepth, invalid UTF-8 or anything else
+// that is not exactly one JSON value. Never throws.
+bool ParseBoundedJson(const QByteArray& body, nlohmann::json& out);
+
 // Path of the running executable.
 std::string OwnExecutablePath();
 

@@ -49,6 +49,17 @@ std::string Answer(const std::string& version, const std::string& url = "http://
   return "{\"code\":0,\"data\":{\"version\":\"" + version + "\",\"d_url\":\"" + url + "\"}}";
 }
 
+// The answer padded with blanks to size bytes.
+std::string PaddedTo(std::string body, long long size) {
+  body.resize(size_t(size), ' ');
+  return body;
+}
+
+// depth arrays, each holding the next.
+std::string Nested(int depth) {
+  return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+}
+
 struct Site {
   std::string body;
   RecordingServer server{[this](const RecordedRequest&) { return CannedAnswer::Ok(body); }};
@@ -95,6 +106,15 @@ TEST(ReleaseCheck, WhichAnswersStartTheUpdater) {
       {"no version", ZOLTA_PLAYER_PLAIN, "{\"data\":{\"d_url\":\"http://x\"}}", true},
       {"version not text", ZOLTA_PLAYER_5_0_1_23, "{\"data\":{\"version\":6}}", false},
       {"empty body", ZOLTA_PLAYER_PLAIN, "", false},
+      {"invalid UTF-8", ZOLTA_PLAYER_PLAIN, Answer("5.0.1.24", "http://dl/\xC6\xDF.exe"), false},
+      {"padded to the size limit", ZOLTA_PLAYER_PLAIN,
+       PaddedTo(Answer("5.0.1.24"), kMaxJsonAnswerBytes), true},
+      {"padded past the size limit", ZOLTA_PLAYER_PLAIN,
+       PaddedTo(Answer("5.0.1.24"), kMaxJsonAnswerBytes + 1), false},
+      {"member nested within the limit", ZOLTA_PLAYER_PLAIN,
+       "{\"x\":" + Nested(kMaxJsonDepth - 1) + ",\"data\":{\"version\":\"5.0.1.24\"}}", true},
+      {"member nested too deep", ZOLTA_PLAYER_PLAIN,
+       "{\"x\":" + Nested(kMaxJsonDepth) + ",\"data\":{\"version\":\"5.0.1.24\"}}", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
