@@ -1,4 +1,5 @@
-// TAGS_Read over TagLib, with 8-bit ID3 text read as GBK where it is Chinese.
+// TAGS_Read over TagLib, with 8-bit ID3 and RIFF INFO text read as GBK where it is Chinese.
+// A WAV file without an ID3v2 tag gives its RIFF INFO tag.
 #include "platform/tags/tags.h"
 
 #include "platform/bass/StreamFile.h"
@@ -7,8 +8,12 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/tag.h>
+#include <taglib/wavfile.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -37,14 +42,74 @@ class Id3v2Latin1Text : public TagLib::ID3v2::Latin1StringHandler {
   }
 };
 
+// Well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // Continuation bytes, value bits of the lead, and the least value of that length.
+    size_t more = 0;
+    uint32_t cp = 0, least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      more = 1;
+      cp = lead & 0x1F;
+      least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      more = 2;
+      cp = lead & 0x0F;
+      least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      more = 3;
+      cp = lead & 0x07;
+      least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + more >= s.size()) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      const unsigned char c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// RIFF INFO text has no declared encoding: UTF-8 as current tools write it, else the 8-bit
+// text of the system that wrote it.
+class InfoText : public TagLib::RIFF::Info::StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override {
+    std::string bytes(data.data(), data.size());
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));  // fields end with a NUL
+    if (IsUtf8(bytes)) return TagLib::String(bytes, TagLib::String::UTF8);
+    return FromEightBit(data);
+  }
+};
+
 void InstallHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     static Id3v1Text v1;
     static Id3v2Latin1Text v2;
+    static InfoText info;
     TagLib::ID3v1::Tag::setStringHandler(&v1);
     TagLib::ID3v2::Tag::setLatin1StringHandler(&v2);
+    TagLib::RIFF::Info::Tag::setStringHandler(&info);
   });
+}
+
+// The tag TAGS_Read takes: a WAV file's own tag is ID3v2 only, so without one its INFO tag.
+const TagLib::Tag* TagOf(const TagLib::FileRef& file) {
+  if (file.isNull()) return nullptr;
+  if (const auto* wav = dynamic_cast<const TagLib::RIFF::WAV::File*>(file.file()))
+    if (!wav->hasID3v2Tag() && wav->hasInfoTag()) return wav->InfoTag();
+  return file.tag();
 }
 
 std::string Field(const TagLib::Tag* tag, const std::string& code) {
@@ -69,7 +134,7 @@ extern "C" const char* TAGS_Read(DWORD handle, const char* fmt) {
   if (path.empty()) return result.c_str();
   ztags::InstallHandlers();
   TagLib::FileRef file(path.c_str(), false);
-  const TagLib::Tag* tag = file.isNull() ? nullptr : file.tag();
+  const TagLib::Tag* tag = ztags::TagOf(file);
   if (!tag) return result.c_str();
   const std::string f(fmt);
   for (size_t i = 0; i < f.size();) {

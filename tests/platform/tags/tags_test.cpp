@@ -1,4 +1,5 @@
-// Tag text of file streams: Unicode tags, 8-bit tags in GBK and in Latin-1, no tags.
+// Tag text of file streams: Unicode tags, 8-bit tags in GBK and in Latin-1, WAV's RIFF INFO
+// tags, no tags.
 #include "platform/tags/Gbk.h"
 #include "platform/tags/tags.h"
 
@@ -9,10 +10,14 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,24 @@ std::string Field30(const std::string& s) {
 std::string Id3v1(const std::string& title, const std::string& artist, const std::string& album) {
   return "TAG" + Field30(title) + Field30(artist) + Field30(album) + "2004" +
          Field30("") + std::string(1, '\xFF');
+}
+
+std::string Le32(uint32_t v) {
+  return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
+// wav with a LIST chunk of INFO fields (id, raw bytes) appended and the RIFF size set anew.
+std::string WithInfo(const std::string& wav,
+                     const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string info = "INFO";
+  for (const auto& [id, text] : fields) {
+    const std::string data = text + '\0';
+    info += id + Le32(uint32_t(data.size())) + data;
+    if (data.size() % 2) info += '\0';
+  }
+  std::string out = wav + "LIST" + Le32(uint32_t(info.size())) + info;
+  out.replace(4, 4, Le32(uint32_t(out.size() - 8)));
+  return out;
 }
 
 class TagsTest : public ::testing::Test {
@@ -125,9 +148,67 @@ TEST_F(TagsTest, Id3v2Latin1FramesInGbk) {
   EXPECT_EQ(Read(mp3, "%ALBM"), "周杰伦 2004");
 }
 
+TEST_F(TagsTest, WavInfoTagIsReadWhenThereIsNoId3v2Tag) {
+  struct Case {
+    const char* what;
+    std::string title, artist, album;  // INAM, IART, IPRD as stored
+    std::string wantTitle, wantArtist, wantAlbum;
+  };
+  const Case cases[] = {
+      {"UTF-8", "晴天", "周杰伦", "叶惠美", "晴天", "周杰伦", "叶惠美"},
+      {"UTF-8 past the BMP", "\xF0\x9F\x8E\xB5 song", "Café", "", "\xF0\x9F\x8E\xB5 song",
+       "Café", ""},
+      {"GBK", kQilixiang, kJay, kZhang, "七里香", "周杰伦", "張學友"},
+      {"Latin-1", "Caf\xE9", "Beyonc\xE9", "M\xFCller", "Café", "Beyoncé", "Müller"},
+      {"title only", "Plain", "", "", "Plain", "", ""},
+  };
+  const std::string tone = fixtures::ReadBytes(dir.file("t.wav"));
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string wav = dir.file("info-" + std::to_string(n++) + ".wav");
+    std::vector<std::pair<std::string, std::string>> fields = {{"INAM", c.title}};
+    if (!c.artist.empty()) fields.emplace_back("IART", c.artist);
+    if (!c.album.empty()) fields.emplace_back("IPRD", c.album);
+    fields.emplace_back("ISFT", "Lavf59.27.100");
+    fixtures::WriteBytes(wav, WithInfo(tone, fields));
+    EXPECT_EQ(Read(wav, "%TITL"), c.wantTitle);
+    EXPECT_EQ(Read(wav, "%ARTI"), c.wantArtist);
+    EXPECT_EQ(Read(wav, "%ALBM"), c.wantAlbum);
+    EXPECT_EQ(Read(wav, "%ARTI - %TITL"), c.wantArtist + " - " + c.wantTitle);
+  }
+
+  // As the ffmpeg tool writes them.
+  const std::string made = dir.file("made.wav");
+  ASSERT_TRUE(fixtures::Encode(dir.file("t.wav"), made,
+                               {"-metadata", "title=晴天", "-metadata", "artist=周杰伦",
+                                "-metadata", "album=叶惠美"}));
+  EXPECT_EQ(Read(made, "%ARTI - %TITL / %ALBM"), "周杰伦 - 晴天 / 叶惠美");
+}
+
+TEST_F(TagsTest, WavId3v2TagGoesBeforeTheInfoTag) {
+  const std::string wav = dir.file("both.wav");
+  fixtures::WriteBytes(wav, WithInfo(fixtures::ReadBytes(dir.file("t.wav")),
+                                     {{"INAM", "info title"}, {"IART", "info artist"}}));
+  {
+    TagLib::RIFF::WAV::File f(wav.c_str());
+    ASSERT_TRUE(f.hasInfoTag());
+    f.ID3v2Tag()->setTitle(TagLib::String("七里香", TagLib::String::UTF8));
+    ASSERT_TRUE(f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone));
+  }
+  {
+    TagLib::RIFF::WAV::File f(wav.c_str());
+    ASSERT_TRUE(f.hasID3v2Tag());
+    ASSERT_TRUE(f.hasInfoTag());
+  }
+  EXPECT_EQ(Read(wav, "%TITL"), "七里香");
+  EXPECT_EQ(Read(wav, "%ARTI"), "");
+}
+
 TEST_F(TagsTest, NoTagNoFileNoStreamGiveEmptyText) {
   std::string mp3 = Mp3("bare.mp3");
   for (const char* f : {"%TITL", "%ARTI", "%ALBM"}) EXPECT_EQ(Read(mp3, f), "");
+  for (const char* f : {"%TITL", "%ARTI", "%ALBM"}) EXPECT_EQ(Read(dir.file("t.wav"), f), "");
   EXPECT_STREQ(TAGS_Read(0, "%TITL"), "");
   EXPECT_STREQ(TAGS_Read(987654, "%TITL"), "");
   EXPECT_STREQ(TAGS_Read(0, nullptr), "");
