@@ -3,7 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-if [ -x build/Zolta ]; then
-  exec build/Zolta "$@"
-fi
-echo "Built into build/; the player program is not part of this build yet."
+exec build/Zolta "$@"
