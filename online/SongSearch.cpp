@@ -1,0 +1,90 @@
+#include "online/SongSearch.h"
+
+#include "online/common.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+namespace {
+
+bool Unreserved(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         c == '.' || c == '_';
+}
+
+QString MemberText(const nlohmann::json& obj, const char* name) {
+  const auto it = obj.find(name);
+  if (it == obj.end()) return {};
+  const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A whole number of ASCII digits that fits below limit.
+std::optional<int64_t> WholeNumber(const QString& s, int64_t limit) {
+  if (s.isEmpty()) return std::nullopt;
+  int64_t value = 0;
+  for (const QChar c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c.unicode() - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string EncodeSearchQuery(const QString& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const QByteArray bytes = text.toUtf8();
+  std::string out;
+  out.reserve(size_t(bytes.size()) * 3);
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (Unreserved(c)) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string SearchUrl(const QString& host, const QString& text, const QString& page) {
+  return "http://" + host.toStdString() + kSearchPath + "?query=" + EncodeSearchQuery(text) +
+         "&page=" + page.toStdString();
+}
+
+QByteArray FetchSearchPage(const QString& text, const QString& page) {
+  const QString host = OnlineSettings().SearchHost;
+  if (host.isEmpty()) throw platform::EHttpError("no search host is set");
+  return MakeHttpClient(kMaxJsonAnswerBytes)->Get(SearchUrl(host, text, page));
+}
+
+std::optional<TSearchAnswer> ParseSearchAnswer(const QByteArray& body) {
+  nlohmann::json root;
+  if (!ParseBoundedJson(body, root) || !root.is_object()) return std::nullopt;
+  const auto list = root.find("songList");
+  if (list == root.end() || !list->is_array()) return std::nullopt;
+  TSearchAnswer answer;
+  answer.elements = list->size();
+  for (const nlohmann::json& item : *list) {
+    if (!item.is_object()) continue;
+    answer.songs.push_back({MemberText(item, "name"), MemberText(item, "singer"),
+                            MemberText(item, "duration"), MemberText(item, "album"),
+                            MemberText(item, "mp3")});
+  }
+  return answer;
+}
+
+std::optional<int32_t> DurationSeconds(const QString& duration) {
+  const qsizetype colon = duration.indexOf(':');
+  if (colon < 0) return std::nullopt;
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const auto seconds = WholeNumber(duration.mid(colon + 1, 2), 99);
+  const auto minutes = WholeNumber(duration.left(colon), (kMax - 99) / 60);
+  if (!seconds || !minutes) return std::nullopt;
+  return int32_t(*minutes * 60 + *seconds);
+}
