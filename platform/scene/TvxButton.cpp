@@ -45,6 +45,7 @@ void TvxButton::SetTextColor(TAlphaColor c) {
 }
 
 void TvxButton::SetBitmap(const QImage& b) {
+  if (FBitmap == b) return;
   FBitmap = b;
   PushToStyle();
   Changed();

@@ -24,6 +24,7 @@ class TvxButton : public TvxVisualObject {
   void SetModalResult(int m) { FModalResult = m; }
 
   const QImage& Bitmap() const { return FBitmap; }
+  // An equal picture (the same pixels) changes nothing and repaints nothing.
   void SetBitmap(const QImage& b);
   bool LoadBitmapFromFile(const QString& path);
   float BitmapSize() const { return FBitmapSize; }

@@ -33,6 +33,8 @@ void vgDrawBitmap(QPainter& p, const QImage& image, const QRectF& rect, TvxImage
 }
 
 void TvxImage::SetBitmap(const QImage& b) {
+  // An equal picture (shared, or the same pixels) shows nothing new.
+  if (FBitmap == b) return;
   FBitmap = b;
   Changed();
 }

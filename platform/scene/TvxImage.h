@@ -8,6 +8,7 @@
 class TvxImage : public TvxVisualObject {
  public:
   const QImage& Bitmap() const { return FBitmap; }
+  // An equal picture (the same pixels) changes nothing and repaints nothing.
   void SetBitmap(const QImage& b);
   // Loads a file; a missing or unreadable file changes nothing and returns false.
   bool LoadFromFile(const QString& path);
