@@ -163,9 +163,11 @@ class TunitMain : public QWidget {
   void TbFloatAnimationFinish(TvxObject* Sender);
 
   // --- online page (quavelMain_online.cpp) ---
-  void SearchOnline();
-  void AddOnlineItem(const QString& name, const QString& singer, const QString& duration,
-                     const QString& album, const QString& mp3);
+  // One request for result page page (decimal text); its rows are added. Throws when the
+  // request fails.
+  void SearchOnline(const QString& page);
+  void AddOnlineItem(const QString& name, const QString& singer, const QString& mp3,
+                     const QString& album, const QString& duration);
   void btnOLClick(TvxObject* Sender);
   void btnOLnextClick(TvxObject* Sender);
   void btnOLperClick(TvxObject* Sender);
