@@ -19,6 +19,7 @@
 #include "player/WinVerUtils.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
@@ -140,7 +141,9 @@ void TunitMain::FormCreate(TvxObject*) {
     PlayerEngine->OnAudioProcess() = [this](int32_t s, float m, float c, TFFTData f, TWaveData w) {
       AudioProcess(s, m, c, f, w);
     };
-    PlayerEngine->SetVolume(float(CurConfig->con_volv) / 100.0f);
+    // A stored volume outside 0..100 is taken to its nearest end, and stored so at close.
+    CurConfig->con_volv = std::clamp(CurConfig->con_volv, 0, 100);
+    PlayerEngine->SetVolume(StoredVolume());
     soundTrackBar->SetValue(100 - PlayerEngine->Volume() * 100);
     dlgOpen1Filter = PlayerEngine->Exts();
     const QString file = JoinCommandLine(FArgs);
@@ -149,10 +152,23 @@ void TunitMain::FormCreate(TvxObject*) {
     // The remaining steps do not run; the window opens all the same.
     AppException(nullptr, std::current_exception());
   }
+  if (!FConfigLoaded) {
+    // Settings that could not be read: the handlers work on the defaults of a new store,
+    // which are never written over the stored row.
+    static TTSC fallback;
+    fallback = TTSC{};
+    fallback.con_volv = 100;
+    fallback.skin_name = QStringLiteral("1");
+    fallback.sort = soAddTimeAsc;
+    fallback.circle = 1003;
+    CurConfig = &fallback;
+  }
 }
 
 void TunitMain::ApplyConfig() {
+  FConfigLoaded = false;
   CurConfig = LoadConfig();
+  FConfigLoaded = true;
   const std::pair<TvxBitmapButton*, int> pictures[] = {
       {btnSuggest, 21}, {btnAdd, 18},   {btnClose, 12}, {btnSet, 13},
       {btnPlay, 7},     {btnNext, 9},   {btnSound, 10}, {btnReturn, 11},
@@ -181,7 +197,7 @@ void TunitMain::FormActivate(TvxObject*) {
 
 void TunitMain::FormClose(TvxObject*) {
   PostCloseStat();
-  if (CurConfig) SaveConfig(CurConfig);
+  if (FConfigLoaded && CurConfig) SaveConfig(CurConfig);
   // The stream lock lives to the end of the process, so an open still running can leave it.
 }
 
@@ -273,6 +289,11 @@ void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("
 bool TunitMain::TaskbarOn() { return GetWindowsVersionName() == QLatin1String("Windows 7"); }
 
 uintptr_t TunitMain::Handle() const { return uintptr_t(winId()); }
+
+float TunitMain::StoredVolume() {
+  if (!CurConfig) return 1.0f;
+  return float(std::clamp(CurConfig->con_volv, 0, 100)) / 100.0f;
+}
 
 bool TunitMain::TrayAvailable() const {
   return TrayIcon1 && QSystemTrayIcon::isSystemTrayAvailable();

@@ -191,6 +191,9 @@ class TunitMain : public QWidget {
   uintptr_t Handle() const;
   // Whether the desktop hosts tray icons (else hiding minimises).
   bool TrayAvailable() const;
+  // The engine volume of the stored con_volv, taken into 0..1 (a stored value outside 0..100
+  // must not amplify).
+  static float StoredVolume();
 
   // --- the form: scene ---
   TdxScene* mainBs = nullptr;
@@ -296,8 +299,45 @@ class TunitMain : public QWidget {
   std::mt19937 Random;  // seeded once per window
 
   // --- state of the play list (list rows, adding, deleting, search) ---
+  // Hands the records of infoList to a new batch-insert thread (TInfoToData, which stores
+  // them in order) and empties infoList. rows[i] is the row made from infoList[i]; nullptr,
+  // or no entry, when that record got no row. Call it on the user-interface thread once the
+  // rows exist. When the thread has stored a record, the row made from it gets, on this
+  // thread, the id the store keeps its song under as its Tag (the row is matched by the
+  // record, not by its place in the list; a record the store gives no usable id for keeps
+  // the Tag it was numbered with). A row deleted, or a list cleared, before its record is
+  // stored takes the record with it. Adding one song, e.g. a picked online result:
+  //   AddSongItem(*musicListBox, GetMaxSongId() + 1, title, singer, url);
+  //   infoList.clear();
+  //   infoList.push_back(std::move(record));
+  //   StoreBatch({Row(RowCount() - 1)});
+  void StoreBatch(const std::vector<TvxListBoxItem*>& rows);
+  // The index of the first row whose caption is text, or -1 (the duplicate test).
+  int32_t FindCaption(const QString& text);
+  // Frees row i and keeps the caption index in step; the store is not touched.
+  void RemoveRow(int32_t i);
+  // The rows' captions in list order, and how many rows hold each text: appended by
+  // AddSongItem, kept in step by RemoveRow and the clear.
+  std::vector<QString> FCaptions;
+  std::map<QString, int32_t> FCaptionCount;
+  // Rows GetSongInfo made from records of infoList that are not handed over yet.
+  std::map<const TTSL*, TvxListBoxItem*> FRowOfRecord;
+  // Rows whose record is in a batch not yet reported, or was never stored (a failed
+  // batch), with the record's ticket in FLedger; and back.
+  std::map<TvxListBoxItem*, uint64_t> FRowTicket;
+  std::map<uint64_t, TvxListBoxItem*> FTicketRow;
+  std::shared_ptr<class TBatchLedger> FLedger;
+  // A batch thread has ended: its rows take their stored ids.
+  void BatchStored(const std::vector<uint64_t>& tickets);
+  // Removes the store record of a row that is about to go, unless it was never stored or
+  // another row still shows it. Runs with FLedger's lock held.
+  void DeleteRowRecord(TvxListBoxItem* row);
+  // The row whose delete button was shown last (hovering).
+  TvxWeak<TvxVisualObject> FShownDeleteButton;
 
   // --- state of playback, display and volume ---
+  // Where "sound on.png" is looked for, ending in '/'; empty: the program's folder.
+  QString soundOnFolder;
 
   // --- state of the online page ---
 
@@ -315,6 +355,8 @@ class TunitMain : public QWidget {
   void CreateComponents();   // quavelMain.cpp: timer, tray icon, its menu
   void CentreOnScreen();
   bool FClosing = false, FClosed = false, FCentred = false;
+  // The settings row was read; only then is it written back at close.
+  bool FConfigLoaded = false;
   std::unique_ptr<platform::WindowChannel> FHandOver;
 };
 

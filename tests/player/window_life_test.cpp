@@ -15,6 +15,7 @@
 #include "player/WinVerUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -282,4 +283,65 @@ TEST_F(Taskbar, ModeButtonCyclesThePlayMode) {
   CurConfig->circle = 500;
   w.WndProcThumbClick(0);
   EXPECT_EQ(CurConfig->circle, 501);
+}
+
+TEST_F(WindowLife, BrokenRegistryOrStoreStillOpensAWindowThatTakesClicks) {
+  enum Broken { kRegistry, kStore };
+  for (Broken b : {kRegistry, kStore}) {
+    TTSC* c = LoadConfig();
+    c->skin_name = "7";
+    SaveConfig(c);
+    QString file = b == kRegistry ? Path("config") + "/Zolta/registry/HKEY_CLASSES_ROOT.json"
+                                  : QString::fromStdString(DatabasePath());
+    QByteArray original;
+    {
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) original = f.readAll();
+    }
+    QDir().mkpath(QFileInfo(file).path());
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(b == kRegistry ? "{\"torn" : "this is not a database at all, not even close....");
+    }
+    TunitMain& w = Open();
+    ASSERT_NE(CurConfig, nullptr);
+    w.show();
+    for (TvxVisualObject* o : std::initializer_list<TvxVisualObject*>{
+             w.btnPlay, w.btnNext, w.btnSound, w.btnLocalSearch, w.btnSearch})
+      w.mainBs->Click(At(o));
+    w.btnPlayClick(nullptr);
+    w.btnNextClick(nullptr);
+    w.soundTrackBar->SetValue(30);
+    w.close();
+    window.reset();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(original);
+    f.close();
+    if (b == kRegistry) QFile::remove(file);
+    // Settings that could not be read are not written over the stored row.
+    EXPECT_EQ(LoadConfig()->skin_name, "7") << int(b);
+  }
+}
+
+TEST_F(WindowLife, StoredValuesOutOfRangeAreTakenSafely) {
+  struct Case {
+    int volume;
+    float engine;
+    int saved;
+  } cases[] = {{500, 1.0f, 100}, {-20, 0.0f, 0}, {100, 1.0f, 100}};
+  for (const Case& c : cases) {
+    StoreSettings([&](TTSC& t) {
+      t.con_volv = c.volume;
+      t.now_psi = 99;
+    });
+    TunitMain& w = Open();
+    ASSERT_NE(PlayerEngine, nullptr);
+    EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.engine);
+    EXPECT_EQ(CurConfig->now_psi, 0);
+    w.close();
+    window.reset();
+    EXPECT_EQ(LoadConfig()->con_volv, c.saved);
+  }
 }
