@@ -17,6 +17,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth
+  xdotool x11-utils imagemagick trayer mpv
   xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin
   python3
 )
