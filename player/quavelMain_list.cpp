@@ -96,6 +96,10 @@ void TunitMain::AddSongItem(TvxListBox& List, int32_t id, const QString& title,
   del->SetShowHint(true);
   del->SetBitmap(bmplist1.Bitmap(16));
   del->OnClick = [this](TvxObject* sender) { NDeleteClick(sender); };
+
+  const QString text = caption->Text();
+  FCaptions.push_back(text);
+  ++FCaptionCount[text];
 }
 
 void TunitMain::LoadSongList(TvxListBox& List) {
@@ -109,6 +113,67 @@ void TunitMain::LoadSongList(TvxListBox& List) {
                 song->s_path.isEmpty() ? song->s_url : song->s_path);
 }
 
-// Filled in by the play list work.
-void TunitMain::musicListBoxMouseMove(TvxObject*, TShiftState, float, float, float, float) {}
-void TunitMain::musicListBoxMouseUp(TvxObject*, TMouseButton, TShiftState, float, float) {}
+void TunitMain::musicListBoxMouseMove(TvxObject*, TShiftState, float X, float Y, float, float) {
+  TvxListBoxItem* row = musicListBox->ItemByPoint(X, Y);
+  if (!row) {
+    musicListBox->SetCursor(crDefault);
+    return;
+  }
+  musicListBox->SetCursor(crHandPoint);
+  musicListBox->SetSelected(row);
+  // At most one delete button shows, so the one shown last is the first visible one; the
+  // rows are searched only when it has gone.
+  TvxVisualObject* shown = FShownDeleteButton.get();
+  if (shown && shown->Visible()) {
+    shown->SetVisible(false);
+  } else {
+    for (int32_t i = 0, n = RowCount(); i < n; ++i) {
+      TvxObject* lou = Row(i)->FindBinding(QStringLiteral("loubtn"));
+      if (lou && lou->Visible()) {
+        lou->SetVisible(false);
+        break;
+      }
+    }
+  }
+  auto* lou = AsVisual(row->FindBinding(QStringLiteral("loubtn")));
+  if (lou) lou->SetVisible(true);
+  FShownDeleteButton = TvxWeak<TvxVisualObject>(lou);
+}
+
+void TunitMain::musicListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, float X,
+                                    float Y) {
+  if (Button != mbLeft || !CurConfig) return;
+  TvxListBoxItem* row = musicListBox->ItemByPoint(X, Y);
+  if (!row) return;
+  ClickStat(QStringLiteral("musicListBox"));
+  musicListBox->SetEnabled(false);
+  // The list takes input again however the steps end.
+  const std::unique_ptr<TvxListBox, void (*)(TvxListBox*)> enableAgain(
+      musicListBox, [](TvxListBox* l) { l->SetEnabled(true); });
+
+  const QString orange = QStringLiteral("#FFFFA500");
+  for (int32_t i = 0, n = RowCount(); i < n; ++i) {
+    auto* back = Row(i)->FindBinding<TvxRectangle>(QStringLiteral("backcolor"));
+    if (back && back->Fill().ColorText() == orange) back->Fill().SetColor(0);
+  }
+  const int32_t old = CurConfig->now_psi;
+  CurConfig->now_psi = musicListBox->IndexOf(row);
+
+  LayoutTopcenterList->SetVisible(false);
+  RectanglePlay->SetPositionX(0);
+  RectanglePlay->SetOpacity(0);
+  RectangleList->AnimateFloatWait(QStringLiteral("Opacity"), 0, 0.2f, vgAnimationIn,
+                                  vgInterpolationLinear);
+  RectangleList->SetVisible(false);
+  RectanglePlay->SetVisible(true);
+  RectanglePlay->AnimateFloatWait(QStringLiteral("Opacity"), 1, 0.2f, vgAnimationIn,
+                                  vgInterpolationLinear);
+  RectanglePlay->SetEnabled(true);
+  btnReturn->SetVisible(true);
+  btnReturn->AnimateFloat(QStringLiteral("Opacity"), 1, 0.2f, vgAnimationIn,
+                          vgInterpolationLinear);
+
+  MarkPlayingRow(old, CurConfig->now_psi);
+  ShowDisc();
+  PlayCurrent();
+}

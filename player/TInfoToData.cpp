@@ -1,0 +1,96 @@
+#include "player/TInfoToData.h"
+
+uint64_t TBatchLedger::Add() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  const uint64_t ticket = FNext++;
+  FEntries[ticket] = Entry{};
+  return ticket;
+}
+
+void TBatchLedger::Store(uint64_t ticket, const TSongList& one) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  auto it = FEntries.find(ticket);
+  if (it == FEntries.end() || it->second.state != State::Waiting) return;
+  const std::vector<int32_t> ids = InsertSongs(one);
+  it->second.state = State::Stored;
+  it->second.id = ids.empty() ? UnknownSongId : ids.front();
+}
+
+void TBatchLedger::Fail(const std::vector<uint64_t>& tickets) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  for (uint64_t t : tickets) {
+    auto it = FEntries.find(t);
+    if (it == FEntries.end()) continue;
+    if (it->second.state == State::Waiting) it->second.state = State::Failed;
+    // A dropped record that was never stored needs nothing more.
+    else if (it->second.state == State::Dropped) FEntries.erase(it);
+  }
+}
+
+void TBatchLedger::Locked(const std::function<void()>& fn) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  fn();
+}
+
+TBatchLedger::Entry* TBatchLedger::Find(uint64_t ticket) {
+  auto it = FEntries.find(ticket);
+  return it == FEntries.end() ? nullptr : &it->second;
+}
+
+void TBatchLedger::Forget(uint64_t ticket) {
+  auto it = FEntries.find(ticket);
+  if (it == FEntries.end()) return;
+  if (it->second.state == State::Waiting)
+    it->second.state = State::Dropped;
+  else
+    FEntries.erase(it);
+}
+
+void TBatchLedger::DropAll() {
+  for (auto it = FEntries.begin(); it != FEntries.end();) {
+    if (it->second.state == State::Waiting) {
+      it->second.state = State::Dropped;
+      ++it;
+    } else {
+      it = FEntries.erase(it);
+    }
+  }
+}
+
+TBatchLedger::Entry TBatchLedger::Take(uint64_t ticket) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  auto it = FEntries.find(ticket);
+  if (it == FEntries.end()) return Entry{State::Dropped, UnknownSongId};
+  const Entry e = it->second;
+  if (e.state != State::Failed) FEntries.erase(it);
+  return e;
+}
+
+TInfoToData::TInfoToData(TSongList infos, std::vector<uint64_t> tickets,
+                         std::shared_ptr<TBatchLedger> ledger, std::function<void()> done)
+    : _infos(std::move(infos)),
+      _tickets(std::move(tickets)),
+      _ledger(std::move(ledger)),
+      _done(std::move(done)) {
+  Start();
+}
+
+TInfoToData::~TInfoToData() = default;
+
+void TInfoToData::Execute() {
+  const size_t count = std::min(_infos.size(), _tickets.size());
+  size_t i = 0;
+  try {
+    TSongList one;
+    for (; i < count; ++i) {
+      // Each record is stored on its own, so a deletion waits for one insert at most.
+      one.clear();
+      one.push_back(std::move(_infos[i]));
+      _ledger->Store(_tickets[i], one);
+      _infos[i] = std::move(one.front());
+    }
+  } catch (...) {
+    _ledger->Fail(std::vector<uint64_t>(_tickets.begin() + std::ptrdiff_t(i), _tickets.end()));
+  }
+  if (_done) platform::Queue(_done);
+}

@@ -1,0 +1,73 @@
+// The batch insert of added songs: TInfoToData stores one batch on a thread of its own, and
+// TBatchLedger tells the user-interface thread, per record, whether and under which id it
+// was stored. Used by the main window's list code (StoreBatch); nothing else needs it.
+#pragma once
+#include "platform/system/ThreadHelper.h"
+#include "store/UnitStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One ticket per record handed to a batch thread. Store writes of the batch threads and the
+// user-interface thread's deletions and clears take the ledger's lock, so a record is either
+// stored before a deletion looks at it (and the deletion knows its id) or dropped unstored.
+class TBatchLedger {
+ public:
+  enum class State { Waiting, Stored, Dropped, Failed };
+  struct Entry {
+    State state = State::Waiting;
+    int32_t id = UnknownSongId;  // with Stored: the id the store reported
+  };
+
+  // A new ticket in state Waiting.
+  uint64_t Add();
+
+  // Batch thread: stores the one record in one (InsertSongs) unless its ticket was dropped.
+  // Throws what the store throws; the ticket then stays Waiting.
+  void Store(uint64_t ticket, const TSongList& one);
+  // Batch thread: the tickets that will not be stored because the batch failed.
+  void Fail(const std::vector<uint64_t>& tickets);
+
+  // Runs fn with the lock held (user-interface thread: deletions and clears).
+  void Locked(const std::function<void()>& fn);
+  // With the lock held (inside Locked): the entry of a ticket, or nullptr.
+  Entry* Find(uint64_t ticket);
+  // With the lock held: a Waiting ticket becomes Dropped; any other is forgotten.
+  void Forget(uint64_t ticket);
+  // With the lock held, after the song table was emptied: every Waiting ticket becomes
+  // Dropped, every other is forgotten.
+  void DropAll();
+
+  // The entry of a ticket, taken out of the ledger unless it Failed (a failed record keeps
+  // its entry: its row has no record to delete). A ticket not in the ledger reads Dropped.
+  Entry Take(uint64_t ticket);
+
+ private:
+  std::mutex FMutex;
+  uint64_t FNext = 1;
+  std::map<uint64_t, Entry> FEntries;
+};
+
+// The batch-insert worker: stores _infos (record i under ticket i) in order, each through
+// the ledger, then posts _done to the user-interface thread. Starts at construction, owns
+// its batch, deletes itself at the end; its creator neither waits for it nor frees it. A
+// failing store ends the batch: the records left are marked failed.
+class TInfoToData : public platform::TThread {
+ public:
+  TInfoToData(TSongList infos, std::vector<uint64_t> tickets,
+              std::shared_ptr<TBatchLedger> ledger, std::function<void()> done);
+  ~TInfoToData() override;
+
+ protected:
+  void Execute() override;
+
+ private:
+  TSongList _infos;
+  const std::vector<uint64_t> _tickets;
+  const std::shared_ptr<TBatchLedger> _ledger;
+  const std::function<void()> _done;
+};
