@@ -79,6 +79,15 @@ std::optional<TSearchAnswer> ParseSearchAnswer(const QByteArray& body) {
   return answer;
 }
 
+bool IsStreamAddress(const QString& mp3) {
+  for (const char* scheme : {"http://", "https://"}) {
+    const QLatin1String prefix(scheme);
+    if (mp3.startsWith(prefix, Qt::CaseInsensitive))
+      return mp3.size() > prefix.size() && mp3[prefix.size()] != '/';
+  }
+  return false;
+}
+
 std::optional<int32_t> DurationSeconds(const QString& duration) {
   const qsizetype colon = duration.indexOf(':');
   if (colon < 0) return std::nullopt;

@@ -35,6 +35,8 @@ QByteArray FetchSearchPage(const QString& text, const QString& page);
 // is an array (bodies that are too large, too deep or not UTF-8 included). A member that is a
 // string is taken as it is, a missing one as empty, any other value as its JSON text.
 std::optional<TSearchAnswer> ParseSearchAnswer(const QByteArray& body);
+// Whether a result's "mp3" is an http or https address, the only kind a pick may play.
+bool IsStreamAddress(const QString& mp3);
 // Seconds of a duration "m:ss": the whole number before the first colon times 60 plus the one
 // formed by the (at most two) characters after it; nullopt when either part is not one.
 std::optional<int32_t> DurationSeconds(const QString& duration);

@@ -224,3 +224,23 @@ TEST(SongSearch, DurationTextGivesSeconds) {
     EXPECT_EQ(DurationSeconds(QString::fromUtf8(c.text)), c.seconds);
   }
 }
+
+TEST(SongSearch, OnlyHttpAndHttpsAddressesArePlayable) {
+  const struct {
+    const char* mp3;
+    bool playable;
+  } cases[] = {
+      {"http://m.example.com/a.mp3", true}, {"https://m.example.com/a.mp3", true},
+      {"HTTP://127.0.0.1:8080/x", true},    {"http://m/七.mp3", true},
+      {"/home/user/music/a.mp3", false},    {"a.mp3", false},
+      {"file:///etc/passwd", false},        {"ftp://m/a.mp3", false},
+      {"rtsp://m/a", false},                {"http:/m/a.mp3", false},
+      {"http://", false},                   {"http:///etc/passwd", false},
+      {"", false},                          {" http://m/a.mp3", false},
+      {"httpx://m/a", false},               {"data:audio/mpeg;base64,AAAA", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mp3);
+    EXPECT_EQ(IsStreamAddress(QString::fromUtf8(c.mp3)), c.playable);
+  }
+}
