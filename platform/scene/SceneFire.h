@@ -10,3 +10,16 @@ void vgFire(const F& f, A&&... args) {
   const F copy = f;
   platform::RunGuarded([&] { copy(std::forward<A>(args)...); });
 }
+
+// The same; true when the handler returned normally (or there is none), false when it threw.
+template <class F, class... A>
+bool vgFireReturned(const F& f, A&&... args) {
+  if (!f) return true;
+  const F copy = f;
+  bool returned = false;
+  platform::RunGuarded([&] {
+    copy(std::forward<A>(args)...);
+    returned = true;
+  });
+  return returned;
+}

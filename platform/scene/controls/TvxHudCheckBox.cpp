@@ -43,10 +43,11 @@ bool TvxHudCheckBox::GetStateProperty(const QString& name, bool& value) const {
 }
 
 void TvxHudCheckBox::Click() {
-  // The handler sees the state from before the click; the box changes after it.
+  // The handler sees the state from before the click; the box changes after it, and only when
+  // the handler did not fail (what it threw has gone to the application's handler).
   TvxWeak<TvxHudCheckBox> self(this);
-  TvxVisualObject::Click();
-  if (self) SetIsChecked(!FIsChecked);
+  const bool returned = vgFireReturned(OnClick, this);
+  if (returned && self) SetIsChecked(!FIsChecked);
 }
 
 void TvxHudCheckBox::KeyDown(uint16_t& Key, QChar& KeyChar, TShiftState Shift) {

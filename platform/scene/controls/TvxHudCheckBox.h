@@ -1,5 +1,6 @@
 // A check box with a text. A mouse click runs OnClick first and then changes IsChecked, so
-// the handler reads the state shown before the click; Space or Enter change only the state.
+// the handler reads the state shown before the click; a handler that throws leaves the state
+// as it was. Space or Enter change only the state.
 // Its style gives "box", "checkmark" (fading on the IsChecked trigger) and "text" parts.
 #pragma once
 #include "platform/scene/TvxText.h"

@@ -1,10 +1,12 @@
-// The check box: the click handler runs before the state changes, keys change only the state,
-// and the check mark of its style fades on the state.
+// The check box: the click handler runs before the state changes (and a failing one leaves
+// it), keys change only the state, and the check mark of its style fades on the state.
 #include "SceneFixture.h"
 
 #include "platform/scene/controls/TvxHudCheckBox.h"
+#include "platform/system/ThreadHelper.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -28,6 +30,43 @@ TEST(HudCheckBox, ClickHandlerSeesTheStateBeforeTheClick) {
   f.scene->PointerUp(QPointF(5, 5));
   EXPECT_FALSE(box->IsChecked());
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// A handler that fails (a settings write refused) leaves the box as it was; what it threw
+// still reaches the application's handler. The next click that succeeds toggles.
+TEST(HudCheckBox, AClickWhoseHandlerThrowsKeepsTheState) {
+  SceneFixture f(200, 60);
+  auto* box = f.Add<TvxHudCheckBox>();
+  box->SetBounds(52, 21, 136, 31.5f);
+  std::vector<std::string> caught;
+  struct Reset {
+    ~Reset() { platform::SetApplicationExceptionHandler(nullptr); }
+  } reset;
+  platform::SetApplicationExceptionHandler([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      caught.push_back(x.what());
+    }
+  });
+  bool fail = true;
+  int changes = 0;
+  box->OnClick = [&](TvxObject*) {
+    if (fail) throw std::runtime_error("write refused");
+  };
+  box->OnChange = [&](TvxObject*) { ++changes; };
+  f.scene->Click(QPointF(60, 35));
+  EXPECT_FALSE(box->IsChecked());
+  EXPECT_EQ(changes, 0);
+  ASSERT_EQ(caught, (std::vector<std::string>{"write refused"}));
+  box->SetIsChecked(true);
+  f.scene->Click(QPointF(60, 35));
+  EXPECT_TRUE(box->IsChecked());  // kept the other way round too
+  fail = false;
+  f.scene->Click(QPointF(60, 35));
+  EXPECT_FALSE(box->IsChecked());
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(caught.size(), 2u);
 }
 
 TEST(HudCheckBox, KeysToggleWithoutTheClickHandler) {
