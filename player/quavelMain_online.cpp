@@ -4,9 +4,14 @@
 #include "online/SongSearch.h"
 #include "platform/scene/TvxButton.h"
 #include "platform/scene/TvxLayout.h"
+#include "platform/scene/TvxRectangle.h"
 #include "platform/scene/TvxText.h"
 #include "platform/scene/controls/TvxHudTextBox.h"
 #include "platform/scene/controls/TvxListBox.h"
+
+#include <QDateTime>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -19,13 +24,25 @@ T* Child(TvxObject* parent, const char* binding) {
 }
 
 // A hidden text of the row that carries a value and, in its tag string, a second one.
-void HiddenText(TvxListBoxItem* row, const char* binding, const QString& text,
-                const QString& tag = {}) {
+TvxText* HiddenText(TvxListBoxItem* row, const char* binding, const QString& text,
+                    const QString& tag = {}) {
   auto* t = Child<TvxText>(row, binding);
   t->SetVisible(false);
   t->SetText(text);
   t->SetTagString(tag);
+  return t;
 }
+
+QString TagStringOf(TvxObject* row, const char* binding) {
+  TvxObject* part = row->FindBinding(QString::fromUtf8(binding));
+  return part ? part->TagString() : QString();
+}
+
+// Enables an object again however the handler ends.
+struct EnableOnExit {
+  TvxVisualObject* object;
+  ~EnableOnExit() { object->SetEnabled(true); }
+};
 
 constexpr uint16_t kReturnKey = 13;
 // An answer with more rows than this may have a page after it.
@@ -78,8 +95,7 @@ void TunitMain::AddOnlineItem(const QString& name, const QString& singer, const 
 
   HiddenText(row, "singer", singer, duration);
   HiddenText(row, "songname", name, album);
-  HiddenText(row, "url", mp3);
-  row->FindBinding<TvxText>(QStringLiteral("url"))->SetHitTest(false);
+  HiddenText(row, "url", mp3)->SetHitTest(false);
 }
 
 void TunitMain::btnOLClick(TvxObject*) {
@@ -139,4 +155,56 @@ void TunitMain::OLListBoxMouseMove(TvxObject*, TShiftState, float X, float Y, fl
     lou->SetVisible(true);
 }
 
-void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton, TShiftState, float, float) {}
+void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, float X,
+                                 float Y) {
+  TvxListBoxItem* picked = OLListBox->ItemByPoint(X, Y);
+  if (!picked || Button != mbLeft) return;
+  OLListBox->SetEnabled(false);
+  const EnableOnExit enableAgain{OLListBox};
+  ClickStat(QStringLiteral("OLListBox"));
+  const int32_t id = GetMaxSongId() + 1;
+  const QString title = picked->Binding(QStringLiteral("songname"));
+  const QString singer = picked->Binding(QStringLiteral("singer"));
+  const QString album = TagStringOf(picked, "songname");
+  const QString duration = TagStringOf(picked, "singer");
+  const QString url = picked->Binding(QStringLiteral("url"));
+  // The service is not ours: anything but a web address could name a local file.
+  if (!IsStreamAddress(url)) throw std::runtime_error("not an http(s) stream address");
+
+  AddSongItem(*musicListBox, id, title, singer, url);
+  TvxListBoxItem* row = Row(RowCount() - 1);
+  const int64_t addTime =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm")).toLongLong();
+  const std::optional<int32_t> length = DurationSeconds(duration);
+  if (!length) throw EConvertError("not a duration: " + duration.toStdString());
+
+  auto record = std::make_unique<TTSL>();
+  record->s_id = id;
+  record->s_title = title;
+  record->s_artist = album;
+  record->s_singer = singer;
+  record->s_url = url;
+  record->s_ltime = *length;
+  record->s_addtime = addTime;
+  record->s_nowplaytime = 0;
+  infoList.clear();
+  infoList.push_back(std::move(record));
+  StoreBatch({row});
+
+  if (!CurConfig) throw std::runtime_error("no settings row");
+  const int32_t old = CurConfig->now_psi;
+  CurConfig->now_psi = RowCount() - 1;
+
+  LayoutTopcenterSearch->SetVisible(false);
+  RectanglePlay->SetPositionX(0);
+  RectanglePlay->SetOpacity(0);
+  RectangleOL->AnimateFloatWait("Opacity", 0, 0.2f, vgAnimationIn, vgInterpolationLinear);
+  RectangleOL->SetVisible(false);
+  RectanglePlay->SetVisible(true);
+  RectanglePlay->AnimateFloatWait("Opacity", 1, 0.2f, vgAnimationIn, vgInterpolationLinear);
+  RectanglePlay->SetEnabled(true);
+
+  MarkPlayingRow(old, CurConfig->now_psi);
+  ShowDisc();
+  PlayCurrent();
+}
