@@ -586,13 +586,30 @@ class Session:
                 raise E2EError("the player ended (%d) before its window showed\n%s"
                                % (self.zolta.returncode, self.logs()))
             return self.main_window()
-        self.window = wait_until(shown, timeout, "the main window")
-        time.sleep(0.3)  # the first paint
+        # The window is mapped first and centred after: wait for its place to settle.
+        last = wait_until(shown, timeout, "the main window")
+        end = time.monotonic() + timeout
+        while True:
+            time.sleep(0.3)
+            now = shown()
+            if now and last and now[2:4] == last[2:4]:
+                break
+            if time.monotonic() > end:
+                raise E2EError("the main window did not settle")
+            last = now
+        self.window = now
         return self.window
+
+    def refresh_window(self):
+        """Re-reads the main window's place (it may have been moved or shown again)."""
+        now = self.main_window(mapped=False)
+        if now:
+            self.window = now
+        return now
 
     def screen_point(self, place):
         sx, sy = PLACES[place] if isinstance(place, str) else place
-        _, _, wx, wy, _, _ = self.window
+        _, _, wx, wy, _, _ = self.refresh_window() or self.window
         return int(round(wx + SURFACE_X + sx)), int(round(wy + SURFACE_Y + sy))
 
     # input
