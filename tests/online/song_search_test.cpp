@@ -81,6 +81,20 @@ TEST(SongSearch, FetchGetsThePageFromTheSearchHost) {
   EXPECT_EQ(requests[1].target, "/tm/search/search.html?query=&page=0");
 }
 
+TEST(SongSearch, SearchHostComesFromTheEnvironmentVariable) {
+  RecordingServer server([](const RecordedRequest&) { return CannedAnswer::Ok("{}"); });
+  const std::string host = server.HostPort();
+  TOnlineSettings s = ReadOnlineSettings("/nonexistent/zolta.ini", [&](const char* name) {
+    return std::string(name) == kSearchHostVar ? host.c_str() : nullptr;
+  });
+  EXPECT_EQ(s.SearchHost.toStdString(), host);
+  EXPECT_TRUE(s.StatsHost.isEmpty());
+  SetOnlineSettings(s);
+  EXPECT_EQ(FetchSearchPage("x", "0"), "{}");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].target, "/tm/search/search.html?query=x&page=0");
+}
+
 TEST(SongSearch, FetchFailuresThrow) {
   const struct {
     const char* what;
