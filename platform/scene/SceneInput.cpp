@@ -115,11 +115,13 @@ void TdxScene::PointerDown(const QPointF& pt, TMouseButton b, TShiftState shift)
   FDragPending = false;
   QPointF local;
   TvxVisualObject* hit = ObjectAtPoint(pt, &local);
+  // While an object holds the pointer, hover stays with it (see PointerMove).
+  const bool held = Captured() != nullptr;
   if (hit && !hit->AbsoluteEnabled()) {
-    SetHovered(nullptr);
+    if (!held) SetHovered(nullptr);
     return;  // a disabled object takes the press and does nothing with it
   }
-  SetHovered(hit);
+  if (!held) SetHovered(hit);
   if (!hit) {
     if (b == mbLeft && FAllowDrag && !ModalRoot()) {
       FDragPending = true;
@@ -158,11 +160,16 @@ void TdxScene::PointerMove(const QPointF& pt, TShiftState shift) {
     window()->move(FDragWindowStart + delta);
     return;
   }
-  QPointF local;
-  TvxVisualObject* hit = ObjectAtPoint(pt, &local);
-  if (hit && !hit->AbsoluteEnabled()) hit = nullptr;
-  SetHovered(hit);
-  TvxVisualObject* target = Captured() ? Captured() : hit;
+  // While a pressed object holds the pointer it stays the object under it: nothing else is
+  // entered, left or moved over until the release.
+  UpdateScene();
+  TvxVisualObject* target = Captured();
+  if (!target) {
+    TvxVisualObject* hit = ObjectAtPoint(pt);
+    if (hit && !hit->AbsoluteEnabled()) hit = nullptr;
+    SetHovered(hit);
+    target = hit;
+  }
   if (target && target->AbsoluteEnabled()) {
     const QPointF now = ToLocal(target, pt), before = ToLocal(target, FLastPt);
     FLastPt = pt;
@@ -191,8 +198,10 @@ void TdxScene::PointerUp(const QPointF& pt, TMouseButton b, TShiftState shift) {
     if (TvxVisualObject* hit = ObjectAtPoint(pt, &local); hit && hit->AbsoluteEnabled())
       hit->MouseUp(b, shift, float(local.x()), float(local.y()));
   }
-  TvxVisualObject* hit = ObjectAtPoint(pt);
-  SetHovered(hit && hit->AbsoluteEnabled() ? hit : nullptr);
+  if (!Captured()) {  // released: hover follows the pointer again
+    TvxVisualObject* hit = ObjectAtPoint(pt);
+    SetHovered(hit && hit->AbsoluteEnabled() ? hit : nullptr);
+  }
   UpdateCursor();
 }
 

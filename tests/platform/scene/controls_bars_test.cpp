@@ -1,7 +1,10 @@
 // Progress bar and track bar: the indicator follows the value, the upright track bar runs
-// from Min at the top, and tracking fires the change event while the thumb is dragged.
+// from Min at the top, tracking fires the change event while the thumb is dragged, and a
+// dragged thumb keeps the pointer from the page around it.
 #include "SceneFixture.h"
 
+#include "platform/scene/TvxAnimation.h"
+#include "platform/scene/TvxRectangle.h"
 #include "platform/scene/controls/TvxProgressBar.h"
 #include "platform/scene/controls/TvxTrackBar.h"
 
@@ -81,6 +84,51 @@ TEST(TrackBar, WithoutTrackingOneChangeAtTheRelease) {
   f.scene->PointerUp(p - QPointF(0, 30));
   ASSERT_EQ(f.values.size(), 1u);
   EXPECT_NEAR(f.bar->Value(), 100 - 100 * 30 / 61.5, 1e-3);
+}
+
+// The volume slider: dragging its thumb out over the page must not enter the page, whose
+// hover trigger hides the slider. Hover follows the pointer again at the release.
+TEST(TrackBar, ADraggedThumbKeepsThePointerFromThePage) {
+  SceneFixture f(200, 150);
+  auto* page = f.Add<TvxRectangle>();
+  page->SetBounds(0, 0, 200, 150);
+  auto* bar = f.Add<TvxTrackBar>(page);
+  bar->SetBounds(20, 20, 10, 80);
+  bar->SetOrientation(vgVertical);
+  bar->SetValue(50);
+  int pageEnters = 0, pageMoves = 0, hides = 0;
+  page->OnMouseEnter = [&](TvxObject*) { ++pageEnters; };
+  page->OnMouseMove = [&](TvxObject*, TShiftState, float, float, float, float) { ++pageMoves; };
+  auto* hide = f.Add<TvxFloatAnimation>(page);
+  hide->SetTrigger("IsMouseOver=true");
+  hide->SetDuration(0.01f);
+  hide->OnFinish = [&](TvxObject*) {
+    ++hides;
+    bar->SetVisible(false);
+  };
+  f.scene->RenderToImage();
+  TvxVisualObject* thumb = bar->Thumb();
+  const QPointF p = thumb->LocalToAbsolute(thumb->LocalRect().center());
+  f.scene->PointerMove(p);
+  ASSERT_EQ(f.scene->Hovered(), thumb);
+  f.scene->PointerDown(p);
+  f.scene->PointerMove(p + QPointF(100, -10));  // out over the page
+  f.scene->PointerMove(p + QPointF(120, -30));
+  f.Run(0.1);
+  EXPECT_EQ(pageEnters, 0);
+  EXPECT_EQ(pageMoves, 0);
+  EXPECT_EQ(hides, 0);
+  EXPECT_FALSE(page->IsMouseOver());
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(f.scene->Hovered(), thumb);
+  EXPECT_TRUE(thumb->IsMouseOver());
+  EXPECT_NEAR(bar->Value(), 50 - 100 * 30 / 70.0, 1e-3);  // the drag goes on
+  f.scene->PointerUp(p + QPointF(120, -30));
+  EXPECT_FALSE(thumb->IsMouseOver());
+  EXPECT_TRUE(page->IsMouseOver());
+  EXPECT_EQ(pageEnters, 1);
+  f.Run(0.1);
+  EXPECT_EQ(hides, 1);
 }
 
 TEST(TrackBar, PressOnTheTrackBringsTheThumbThere) {
