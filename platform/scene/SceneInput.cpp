@@ -259,7 +259,7 @@ void TdxScene::KeyRelease(uint16_t key, QChar ch, TShiftState shift) {
 void TdxScene::CommitText(const QString& text) {
   TvxVisualObject* f = KeyTarget();
   if (!f || text.isEmpty()) return;
-  f->InputText(text);
+  f->InputCommit(text);
 }
 
 void TdxScene::PreeditText(const QString& text) {

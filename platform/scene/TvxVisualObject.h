@@ -10,7 +10,8 @@
 //   KeyUp, InputText, EnterFocus, ExitFocus, Click) get local coordinates; the base versions
 //   fire the On* handlers, so call them. The scene delivers press, moves while pressed and
 //   release to the pressed object (capture); Click follows a left release on the object that
-//   took the press. Text typed or committed by an input method arrives in InputText.
+//   took the press. Text typed arrives in InputText, text committed by an input method in
+//   InputCommit (which passes it to InputText unless overridden).
 // - Styles: set Resource (or override DefaultStyleName). Before the first paint the scene
 //   builds the style tree from the layer's style holder (TvxResources, then the default
 //   holder) and calls ApplyStyleLookup(), where the control finds its parts with
@@ -168,6 +169,8 @@ class TvxVisualObject : public TvxObject {
   virtual void KeyUp(uint16_t& Key, QChar& KeyChar, TShiftState Shift);
   // Text typed, or committed by an input method.
   virtual void InputText(const QString&) {}
+  // Text committed by an input method; passes it to InputText.
+  virtual void InputCommit(const QString& text) { InputText(text); }
   // The input method's text being composed (empty when composing ends).
   virtual void InputPreedit(const QString&) {}
   // Where the caret is, in local units, for the input method's window.

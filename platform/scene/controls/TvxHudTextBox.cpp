@@ -288,6 +288,16 @@ void TvxHudTextBox::InputText(const QString& text) {
   Edited(InsertTyped(text));
 }
 
+void TvxHudTextBox::InputCommit(const QString& text) {
+  TvxWeak<TvxHudTextBox> self(this);
+  InputText(text);
+  // No key goes up for committed text: raise the key-up a key release would, once.
+  if (!self) return;
+  uint16_t key = 0;
+  QChar ch;
+  KeyUp(key, ch, 0);
+}
+
 void TvxHudTextBox::InputPreedit(const QString& text) {
   TvxVisualObject::InputPreedit(text);
   if (FReadOnly) return;

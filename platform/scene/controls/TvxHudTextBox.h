@@ -60,6 +60,7 @@ class TvxHudTextBox : public TvxVisualObject {
   void DblClick() override;
   void KeyDown(uint16_t& Key, QChar& KeyChar, TShiftState Shift) override;
   void InputText(const QString& text) override;
+  void InputCommit(const QString& text) override;
   void InputPreedit(const QString& text) override;
   QRectF InputCursorRect() const override;
   void EnterFocus() override;

@@ -103,6 +103,40 @@ TEST(HudTextBox, InputMethodComposesAndCommitsChinese) {
   EXPECT_TRUE(static_cast<QWidget*>(f.scene.get())->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+// Text committed by an input method raises one key-up (key 0) once it is in the box, as a
+// key release would, so a search run on key-up sees Chinese typed that way. Typed keys go
+// up with their own release only.
+TEST(HudTextBox, AnInputMethodCommitRaisesOneKeyUp) {
+  BoxFixture f;
+  f.box->SetText("");
+  std::vector<std::pair<int, QString>> ups;  // key, the text the handler read
+  f.box->OnKeyUp = [&](TvxObject*, uint16_t& key, QChar&, TShiftState) {
+    ups.emplace_back(key, f.box->Text());
+  };
+  f.scene->PreeditText("zhou");
+  EXPECT_TRUE(ups.empty());  // composing is no key-up
+  f.scene->CommitText(QString::fromUtf8("周"));
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0], std::make_pair(0, QString::fromUtf8("周")));
+
+  // Through Qt's event, a commit with the next composition begun.
+  QInputMethodEvent commit("jie", {});
+  commit.setCommitString(QString::fromUtf8("杰伦"));
+  QCoreApplication::sendEvent(f.scene.get(), &commit);
+  ASSERT_EQ(ups.size(), 2u);
+  EXPECT_EQ(ups[1], std::make_pair(0, QString::fromUtf8("周杰伦")));
+  QInputMethodEvent preeditOnly("jie", {});
+  QCoreApplication::sendEvent(f.scene.get(), &preeditOnly);
+  EXPECT_EQ(ups.size(), 2u);
+
+  f.scene->PreeditText("");
+  f.scene->KeyPress('A', QChar('a'));
+  EXPECT_EQ(ups.size(), 2u);
+  f.scene->KeyRelease('A', QChar('a'));
+  ASSERT_EQ(ups.size(), 3u);
+  EXPECT_EQ(ups[2], std::make_pair(int('A'), QString::fromUtf8("周杰伦a")));
+}
+
 TEST(HudTextBox, PointerPlacesTheCaretAndDragSelects) {
   BoxFixture f;
   f.box->SetText("abcdefghij");
