@@ -8,6 +8,7 @@
 #include <QInputMethod>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -85,17 +86,40 @@ QPointF TdxScene::ToLocal(TvxVisualObject* o, const QPointF& scenePt) const {
   return o->AbsoluteToLocal(p);
 }
 
+std::vector<TvxVisualObject*> TdxScene::HoverChain(TvxVisualObject* o) {
+  std::vector<TvxVisualObject*> chain;
+  for (TvxVisualObject* v = o; v; v = v->FHoverWithParent ? AsVisual(v->Parent()) : nullptr)
+    chain.push_back(v);
+  return chain;
+}
+
 void TdxScene::SetHovered(TvxVisualObject* o) {
   TvxVisualObject* old = Hovered();
   if (old == o) return;
   FHovered = o;
-  if (old) {
-    old->SetMouseOver(false);
-    old->MouseLeave();
-  }
+  // Objects in both chains (a list, moving between its rows and its scroll bar) stay entered.
+  const std::vector<TvxVisualObject*> before = HoverChain(old), after = HoverChain(o);
+  auto in = [](const std::vector<TvxVisualObject*>& chain, TvxVisualObject* v) {
+    return std::find(chain.begin(), chain.end(), v) != chain.end();
+  };
+  std::vector<TvxWeak<TvxVisualObject>> leaving, entering;
+  for (TvxVisualObject* v : before)
+    if (!in(after, v)) leaving.emplace_back(v);
+  for (auto it = after.rbegin(); it != after.rend(); ++it)
+    if (!in(before, *it)) entering.emplace_back(*it);
+  for (auto& w : leaving)
+    if (TvxVisualObject* v = w.get()) {
+      v->SetMouseOver(false);
+      if (TvxVisualObject* again = w.get()) again->MouseLeave();
+    }
   if (o && Hovered() == o) {
-    o->SetMouseOver(true);
-    o->MouseEnter();
+    for (auto& w : entering) {
+      if (Hovered() != o) break;
+      if (TvxVisualObject* v = w.get()) {
+        v->SetMouseOver(true);
+        if (TvxVisualObject* again = w.get()) again->MouseEnter();
+      }
+    }
   }
   QToolTip::hideText();
   if (Hovered()) FHintTimer.start(); else FHintTimer.stop();

@@ -276,7 +276,7 @@ void TdxScene::ObjectRemoved(TvxObject* o) {
     return false;
   };
   if (TvxVisualObject* h = Hovered(); h && within(h)) {
-    h->SetMouseOver(false);
+    for (TvxVisualObject* v : HoverChain(h)) v->SetMouseOver(false);
     FHovered = nullptr;
   }
   if (TvxVisualObject* c = Captured(); c && within(c)) {

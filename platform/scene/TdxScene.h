@@ -131,6 +131,8 @@ class TdxScene : public QWidget {
 
  private:
   void SetHovered(TvxVisualObject* o);
+  // The object and, innermost first, the parents it counts as part of for hover.
+  static std::vector<TvxVisualObject*> HoverChain(TvxVisualObject* o);
   void UpdateCursor();
   void ScheduleUpdate();
   bool InModal(TvxVisualObject* o) const;

@@ -81,6 +81,10 @@ class TvxVisualObject : public TvxObject {
   void SetCanFocus(bool c) { FCanFocus = c; }
   bool DragDisableHighlight() const { return FDragDisableHighlight; }
   void SetDragDisableHighlight(bool d) { FDragDisableHighlight = d; }
+  // For enter, leave and IsMouseOver this object counts as part of its parent: while the
+  // pointer is over it the parent stays under the pointer too (a list's own scroll bar).
+  bool HoverWithParent() const { return FHoverWithParent; }
+  void SetHoverWithParent(bool h) { FHoverWithParent = h; }
   void SetVisible(bool v) override;
 
   // --- state ---
@@ -194,7 +198,7 @@ class TvxVisualObject : public TvxObject {
   TvxAlign FAlign = vaNone;
   TvxBounds FPadding;
   bool FClipChildren = false, FEnabled = true, FHitTest = true, FShowHint = false;
-  bool FCanFocus = false, FDragDisableHighlight = false;
+  bool FCanFocus = false, FDragDisableHighlight = false, FHoverWithParent = false;
   QString FHint, FResource;
   TCursor FCursor = crDefault;
   bool FIsMouseOver = false, FIsPressed = false, FIsFocused = false;

@@ -64,6 +64,7 @@ TvxListBox::TvxListBox() {
   FColumn->SetParent(this);
   FVScroll = new TvxScrollBar();
   FVScroll->SetVisible(false);
+  FVScroll->SetHoverWithParent(true);  // over the bar the pointer is still over the list
   FVScroll->SetParent(this);
   FVScroll->OnChange = [this](TvxObject*) { SetScrollPosition(FVScroll->Value()); };
 }

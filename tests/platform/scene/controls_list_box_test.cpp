@@ -1,5 +1,6 @@
 // List boxes driven through the scene: rows of any subtree and plain texts, the row under a
-// point, selection, mouse tracking, wheel and scroll bar, and painting of the visible rows only.
+// point, selection, mouse tracking, wheel and scroll bar (part of the list for enter and
+// leave), and painting of the visible rows only.
 #include "SceneFixture.h"
 
 #include "platform/scene/TvxButton.h"
@@ -145,6 +146,49 @@ TEST(ListBox, WheelScrollBarAndScrollInView) {
   EXPECT_FLOAT_EQ(f.list->ScrollPosition(), 0);
   f.scene->RenderToImage();
   EXPECT_FALSE(bar->Visible());
+}
+
+// The result list closes its panel on the list's leave: its own scroll bar must count as
+// inside, also while its thumb is dragged out of the list.
+TEST(ListBox, ItsScrollBarIsInsideTheListForEnterAndLeave) {
+  ListFixture f;
+  for (int i = 0; i < 20; ++i) AddRow(f.list, QString("r%1").arg(i));
+  f.scene->RenderToImage();
+  TvxScrollBar* bar = f.list->VScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  int enters = 0, leaves = 0;
+  f.list->OnMouseEnter = [&](TvxObject*) { ++enters; };
+  f.list->OnMouseLeave = [&](TvxObject*) { ++leaves; };
+  const QPointF inList(100, 100), outside(150, 5);
+  const QPointF onBar = bar->LocalToAbsolute(QPointF(bar->Width() / 2, bar->Height() - 5));
+  ASSERT_EQ(f.scene->ObjectAtPoint(onBar), bar);
+
+  f.scene->PointerMove(inList);
+  f.scene->PointerMove(onBar);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(leaves, 0);
+  EXPECT_TRUE(f.list->IsMouseOver());
+  EXPECT_TRUE(bar->IsMouseOver());  // the bar has its own hover look
+  f.scene->PointerMove(inList);
+  EXPECT_EQ(enters, 1);
+  EXPECT_FALSE(bar->IsMouseOver());
+  EXPECT_TRUE(f.list->IsMouseOver());
+  f.scene->PointerMove(onBar);
+  f.scene->PointerMove(outside);  // off the list from its bar
+  EXPECT_EQ(leaves, 1);
+  EXPECT_FALSE(f.list->IsMouseOver());
+  EXPECT_FALSE(bar->IsMouseOver());
+
+  // The thumb dragged out below the list and let go there: one leave, at the release.
+  const QPointF thumb = bar->LocalToAbsolute(bar->ThumbRect().center()), below(150, 195);
+  f.scene->PointerMove(thumb);
+  EXPECT_EQ(enters, 2);
+  f.scene->PointerDown(thumb);
+  f.scene->PointerMove(below);
+  EXPECT_EQ(leaves, 1);
+  f.scene->PointerUp(below);
+  EXPECT_EQ(leaves, 2);
+  EXPECT_GT(f.list->ScrollPosition(), 0);
 }
 
 // A row that counts how often it is painted.
