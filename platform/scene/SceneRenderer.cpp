@@ -30,10 +30,15 @@ class SceneRenderer {
     p.save();
     p.setOpacity(p.opacity() * o->Opacity());
     if (o->ClipChildren()) p.setClipRect(o->LocalRect(), Qt::IntersectClip);
+    // Effects are counted as they join: an object with many children (a list's column) is
+    // not searched for them.
     std::vector<const TvxEffect*> effects;
-    for (TvxObject* c : o->ChildList())
-      if (c->IsEffect())
-        if (auto* e = static_cast<TvxEffect*>(c); e->Enabled() && e->Visible()) effects.push_back(e);
+    int left = o->EffectCount();
+    for (auto it = o->ChildList().begin(); left > 0 && it != o->ChildList().end(); ++it) {
+      if (!(*it)->IsEffect()) continue;
+      --left;
+      if (auto* e = static_cast<TvxEffect*>(*it); e->Enabled() && e->Visible()) effects.push_back(e);
+    }
     if (effects.empty()) {
       PaintContent(p, o, vis);
     } else {

@@ -7,7 +7,7 @@ int TdxBitmapList::Add(const QString& name, const QImage& bitmap) {
 
 QImage TdxBitmapList::Bitmap(int i) const {
   if (i < 0 || i >= Count()) return QImage();
-  return FItems[size_t(i)].Bitmap.copy();
+  return FItems[size_t(i)].Bitmap;
 }
 
 QString TdxBitmapList::Name(int i) const {

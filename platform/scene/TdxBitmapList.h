@@ -8,7 +8,8 @@ class TdxBitmapList {
  public:
   int Add(const QString& name, const QImage& bitmap);
   int Count() const { return int(FItems.size()); }
-  // A copy of picture i; an empty picture when i is out of range.
+  // A copy of picture i (sharing the pixels until either side changes them); an empty picture
+  // when i is out of range.
   QImage Bitmap(int i) const;
   QString Name(int i) const;
   int IndexOf(const QString& name) const;

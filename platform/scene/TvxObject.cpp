@@ -20,23 +20,34 @@ TvxObject::~TvxObject() {
     TvxObject* c = FChildren.back();
     FChildren.pop_back();
     c->FParent = nullptr;
+    c->FCountedEffect = false;
     delete c;
   }
+  FEffectCount = 0;
   DetachFromParent();
+}
+
+void TvxObject::LeaveChildList() {
+  auto& v = FParent->FChildren;
+  // Searched from the back: children freed last to first are found at once.
+  auto it = std::find(v.rbegin(), v.rend(), this);
+  if (it != v.rend()) v.erase(std::next(it).base());
+  if (FCountedEffect) {
+    --FParent->FEffectCount;
+    FCountedEffect = false;
+  }
+  FParent = nullptr;
 }
 
 void TvxObject::DetachFromParent() {
   if (!FParent) return;
   TvxObject* old = FParent;
-  auto& v = old->FChildren;
   if (old->FDestroying) {  // the parent goes too: nobody needs to hear of it
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    FParent = nullptr;
+    LeaveChildList();
     return;
   }
   if (TdxScene* s = Scene()) s->ObjectRemoved(this);
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
-  FParent = nullptr;
+  LeaveChildList();
   old->ChildrenChanged();
   old->Changed();
 }
@@ -46,6 +57,10 @@ void TvxObject::AttachTo(TvxObject* parent, int index) {
   index = std::clamp(index, 0, int(parent->FChildren.size()));
   parent->FChildren.insert(parent->FChildren.begin() + index, this);
   FParent = parent;
+  if (IsEffect()) {
+    FCountedEffect = true;
+    ++parent->FEffectCount;
+  }
   parent->ChildrenChanged();
   ParentChanged();
   if (TdxScene* s = Scene()) {

@@ -129,6 +129,9 @@ class TvxObject {
   bool IsGUILayer() const { return FKind & kKindLayer; }
   bool IsAnimation() const { return FKind & kKindAnimation; }
   bool IsEffect() const { return FKind & kKindEffect; }
+  // How many of the children are effects (kept as children come and go, so a paint of an
+  // object with many children finds its effects without a search).
+  int EffectCount() const { return int(FEffectCount); }
 
   // A token that expires when the object is freed (see TvxWeak).
   std::weak_ptr<char> AliveToken() const { return FAlive; }
@@ -148,6 +151,8 @@ class TvxObject {
 
  private:
   void DetachFromParent();
+  // Leaves the parent's child list (no notices).
+  void LeaveChildList();
   void AttachTo(TvxObject* parent, int index);
 
   TvxObject* FParent = nullptr;
@@ -157,6 +162,8 @@ class TvxObject {
   float FTagFloat = 0;
   bool FVisible = true;
   bool FDestroying = false;
+  bool FCountedEffect = false;  // counted in the parent's FEffectCount
+  uint32_t FEffectCount = 0;
   std::shared_ptr<char> FAlive;
 
   friend class TvxVisualObject;

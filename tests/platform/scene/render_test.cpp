@@ -120,6 +120,36 @@ TEST(Render, AGlowShowsAroundTheObjectWhileItsTriggerHolds) {
   EXPECT_FALSE(glow->Enabled());
 }
 
+// Effects are drawn exactly while they are children: taken out, freed, put back or added.
+TEST(Render, AnEffectDrawsWhileItIsAChildOfItsObject) {
+  SceneFixture f;
+  auto* b = Panel(f, f.layer, {60, 30, 40, 40}, 0xFFFFFFFF);
+  auto glows = [&] { return qAlpha(At(f.scene->RenderToImage(), 57, 50)) > 0; };
+  auto add = [&] {
+    auto* g = f.Add<TvxGlowEffect>(b);
+    g->SetGlowColor(0xFFF69E2D);
+    g->SetSoftness(0.4f);
+    return g;
+  };
+  EXPECT_FALSE(glows());
+  TvxGlowEffect* glow = add();
+  EXPECT_TRUE(glows());
+  glow->SetParent(nullptr);
+  EXPECT_FALSE(glows());
+  EXPECT_EQ(b->EffectCount(), 0);
+  glow->SetParent(b);
+  EXPECT_TRUE(glows());
+  delete glow;
+  EXPECT_FALSE(glows());
+  add();
+  f.Add<TvxShadowEffect>(b);
+  EXPECT_EQ(b->EffectCount(), 2);
+  EXPECT_TRUE(glows());
+  b->DeleteChildren();
+  EXPECT_EQ(b->EffectCount(), 0);
+  EXPECT_FALSE(glows());
+}
+
 TEST(Render, TheTurnedLayerIsDrawnInPerspectiveAndNotAtAllEdgeOn) {
   SceneFixture f(400, 200);
   Panel(f, f.layer, {0, 0, 400, 200}, 0xFF808080);
