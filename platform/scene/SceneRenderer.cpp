@@ -119,8 +119,10 @@ void TvxVisualObject::PaintChild(QPainter& Canvas, TvxVisualObject* c, const QRe
     cv = t.inverted().mapRect(visible);
   }
   const bool leaf = c->ChildrenCount() == 0;
-  if ((leaf || c->ClipChildren()) && !cv.intersects(c->LocalRect().adjusted(-16, -16, 16, 16)))
-    return;
+  if (leaf || c->ClipChildren()) {
+    const float m = c->PaintMargin();
+    if (!cv.intersects(c->LocalRect().adjusted(-m, -m, m, m))) return;
+  }
   Canvas.save();
   Canvas.setTransform(t, true);
   SceneRenderer::PaintObject(Canvas, c, cv);

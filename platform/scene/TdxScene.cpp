@@ -3,6 +3,7 @@
 #include "platform/scene/SceneFire.h"
 #include "platform/scene/TdxGUIObjectLayer.h"
 #include "platform/scene/TvxAnimation.h"
+#include "platform/scene/TvxEffect.h"
 #include "platform/scene/TvxVisualObject.h"
 
 #include <QCoreApplication>
@@ -168,13 +169,17 @@ void TdxScene::ObjectChanged(TvxObject* o) {
     if (!visual) visual = AsVisual(p);
   }
   if (layer && layer != o && layer->FCacheValid) {
-    // A leaf, or an object that clips, paints within its own rectangle (and the room of its
-    // effects); anything else may paint anywhere.
+    // A leaf, or an object that clips, paints within its own rectangle and the room of its
+    // effects; the effects of what holds it spread that further. Anything else may paint
+    // anywhere.
     bool small = visual != nullptr && (visual->ClipChildren() || visual->ChildrenCount() == 0);
-    if (small)
-      layer->AddDirty(visual->MapRectTo(nullptr).adjusted(-16, -16, 16, 16));
-    else
+    if (small) {
+      float m = visual->PaintMargin();
+      for (TvxObject* p = visual->Parent(); p && p != layer; p = p->Parent()) m += vgEffectsReach(p);
+      layer->AddDirty(visual->MapRectTo(nullptr).adjusted(-m, -m, m, m));
+    } else {
       InvalidateAllSurfaces();
+    }
   }
   ScheduleUpdate();
 }

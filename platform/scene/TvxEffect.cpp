@@ -85,6 +85,19 @@ void TvxGlowEffect::PaintBehind(QPainter& p, const QImage& image, const QPointF&
 
 float TvxShadowEffect::Margin() const { return FDistance + 2 + FSoftness * 10; }
 
+float TvxShadowEffect::Reach() const { return std::max(0.0f, Margin()) + std::abs(FDistance); }
+
+float vgEffectsReach(const TvxObject* o) {
+  int left = o->EffectCount();
+  float reach = 0;
+  for (auto it = o->ChildList().begin(); left > 0 && it != o->ChildList().end(); ++it)
+    if ((*it)->IsEffect()) {
+      reach = std::max(reach, static_cast<const TvxEffect*>(*it)->Reach());
+      --left;
+    }
+  return reach;
+}
+
 void TvxShadowEffect::PaintBehind(QPainter& p, const QImage& image, const QPointF& origin) const {
   const QImage shadow = vgBlurredSilhouette(image, FColor, FSoftness * 10);
   const double rad = FDirection * 3.14159265358979323846 / 180.0;

@@ -22,6 +22,8 @@ class TvxEffect : public TvxObject {
 
   // Room the effect needs around the object, in its units.
   virtual float Margin() const = 0;
+  // How far beyond the object the effect may draw.
+  virtual float Reach() const { return Margin(); }
   // Draws the effect behind the object; image is the object's picture placed at origin.
   virtual void PaintBehind(QPainter& p, const QImage& image, const QPointF& origin) const = 0;
 
@@ -59,12 +61,17 @@ class TvxShadowEffect : public TvxEffect {
   float Opacity() const { return FOpacity; }
   void SetOpacity(float o) { FOpacity = o; Changed(); }
   float Margin() const override;
+  // The shadow is the object's room moved by Distance.
+  float Reach() const override;
   void PaintBehind(QPainter& p, const QImage& image, const QPointF& origin) const override;
 
  private:
   TAlphaColor FColor = vcBlack;
   float FDistance = 3, FDirection = 45, FSoftness = 0.3f, FOpacity = 0.6f;
 };
+
+// How far the effects among o's children may draw beyond o (0 without effects).
+float vgEffectsReach(const TvxObject* o);
 
 // Blurs the alpha of image into a picture of colour c (radius in pixels); used by effects.
 QImage vgBlurredSilhouette(const QImage& image, TAlphaColor c, float radius);

@@ -46,7 +46,11 @@ void TvxObject::DetachFromParent() {
     LeaveChildList();
     return;
   }
-  if (TdxScene* s = Scene()) s->ObjectRemoved(this);
+  if (TdxScene* s = Scene()) {
+    s->ObjectRemoved(this);
+    // An effect is repainted away while its room still counts.
+    if (FCountedEffect) old->Changed();
+  }
   LeaveChildList();
   old->ChildrenChanged();
   old->Changed();

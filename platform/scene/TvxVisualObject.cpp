@@ -197,6 +197,7 @@ void TvxVisualObject::NeedRealign() {
 void TvxVisualObject::SetResource(const QString& name) {
   if (FResource == name && (FStyleRoot || !FStyleTried)) return;
   FResource = name;
+  if (FStyleRoot) Changed();  // the old look goes with the room of its effects
   FreeStyleTree();
   FStyleTried = false;
   Changed();
@@ -253,6 +254,21 @@ bool TvxVisualObject::EnsureStyle() {
   StartEnabledAnimations(root);
   Changed();
   return true;
+}
+
+namespace {
+// The room the effects of a style part and of the parts within it need.
+float StyleReach(const TvxObject* o) {
+  float inner = 0;
+  for (const TvxObject* c : o->ChildList())
+    if (c->IsVisual2D()) inner = std::max(inner, StyleReach(c));
+  return vgEffectsReach(o) + inner;
+}
+}  // namespace
+
+float TvxVisualObject::PaintMargin() const {
+  // The style's parts lie within the control; their effects reach out with them.
+  return 1 + vgEffectsReach(this) + (FStyleRoot ? StyleReach(FStyleRoot) : 0);
 }
 
 void TvxVisualObject::FreeStyleTree() {

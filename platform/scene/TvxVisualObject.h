@@ -112,6 +112,9 @@ class TvxVisualObject : public TvxObject {
   // Paints a child and its subtree; visible is the part of this object's units that can be
   // seen (children wholly outside it are skipped when they clip or have no children).
   static void PaintChild(QPainter& Canvas, TvxVisualObject* child, const QRectF& visible);
+  // How far beyond its rectangle this object may draw: the room of its effects and of those
+  // in its style tree, and a unit for smoothed edges.
+  float PaintMargin() const;
 
   // --- layout ---
   // Places the children by their Align within the padded rectangle. Runs before painting

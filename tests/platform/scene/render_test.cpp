@@ -1,11 +1,14 @@
 // Rendering to a picture on the offscreen platform: fills, opacity, clipping, hidden parts,
-// picture fills, text, effects, the turned layer, and no painting while nothing changes.
+// picture fills, text, effects (and repaints of the part they reach), the turned layer, and
+// no painting while nothing changes.
 #include "SceneFixture.h"
 
 #include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxEffect.h"
 #include "platform/scene/TvxImage.h"
+#include "platform/scene/TvxLayout.h"
 #include "platform/scene/TvxRectangle.h"
+#include "platform/scene/TvxResources.h"
 #include "platform/scene/TvxText.h"
 
 #include <QElapsedTimer>
@@ -23,6 +26,15 @@ TvxRectangle* Panel(SceneFixture& f, TvxObject* parent, QRectF r, TAlphaColor fi
   p->Fill().SetColor(fill);
   p->Stroke().SetKind(vgBrushNone);
   return p;
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+  if (x.size() != y.size()) return -1;
+  int n = 0;
+  for (int j = 0; j < x.height(); ++j)
+    for (int i = 0; i < x.width(); ++i) n += x.pixel(i, j) != y.pixel(i, j);
+  return n;
 }
 
 bool AnyInk(const QImage& img, QRect r) {
@@ -148,6 +160,61 @@ TEST(Render, AnEffectDrawsWhileItIsAChildOfItsObject) {
   b->DeleteChildren();
   EXPECT_EQ(b->EffectCount(), 0);
   EXPECT_FALSE(glows());
+}
+
+// A repaint of the changed part only gives the picture a full repaint gives, also where
+// effects reach far: the shadow a holder casts of a child that moves, and the shadow in the
+// style of a control beside an object that changes.
+TEST(Render, APartialRepaintMatchesAFullOneWhereWideShadowsReach) {
+  auto full = [](SceneFixture& f) {
+    f.layer->InvalidateSurface();
+    return f.scene->RenderToImage();
+  };
+  auto wide = [](TvxObject* parent) {
+    auto* s = new TvxShadowEffect;
+    s->SetDistance(40);
+    s->SetDirection(0);
+    s->SetSoftness(0.5f);
+    s->SetOpacity(1);
+    s->SetShadowColor(0xFF00FF00);
+    s->SetParent(parent);
+    return s;
+  };
+  {
+    SceneFixture f(200, 120);
+    auto* holder = f.Add<TvxLayout>();
+    holder->SetBounds(0, 0, 200, 120);
+    wide(holder);
+    auto* box = Panel(f, holder, {20, 30, 30, 30}, 0xFFFF0000);
+    f.scene->RenderToImage();
+    box->SetPositionY(60);
+    const QImage partial = f.scene->RenderToImage();
+    EXPECT_EQ(DifferentPixels(partial, full(f)), 0);
+  }
+  {
+    SceneFixture f(200, 100);
+    TvxResources holder;
+    holder.AddStyle("shadowed", [wide] {
+      auto* root = new TvxLayout;
+      auto* back = new TvxRectangle;
+      back->SetStyleName("background");
+      back->SetAlign(vaContents);
+      back->Fill().SetColor(0xFF000000);
+      back->Stroke().SetKind(vgBrushNone);
+      back->SetParent(root);
+      wide(back);
+      return static_cast<TvxVisualObject*>(root);
+    });
+    f.layer->SetStyle(&holder);
+    auto* control = f.Add<TvxVisualObject>();
+    control->SetBounds(10, 30, 30, 30);
+    control->SetResource("shadowed");
+    auto* beside = Panel(f, f.layer, {75, 30, 20, 20}, 0xFF0000FF);
+    f.scene->RenderToImage();
+    beside->Fill().SetColor(0xFFFFFF00);
+    const QImage partial = f.scene->RenderToImage();
+    EXPECT_EQ(DifferentPixels(partial, full(f)), 0);
+  }
 }
 
 TEST(Render, TheTurnedLayerIsDrawnInPerspectiveAndNotAtAllEdgeOn) {
