@@ -33,7 +33,25 @@ void TdxGUIObjectLayer::SetSize(float w, float h, float d) {
 }
 
 void TdxGUIObjectLayer::SetStyle(TvxResources* r) {
+  const bool changed = FStyle != r;
   FStyle = r;
+  if (changed) {
+    // Controls styled (or looked for a style) by the holder of before take this one's looks.
+    auto named = [](TvxVisualObject* v) {
+      return v->FStyleRoot || (v->FStyleTried && !(v->Resource().isEmpty() &&
+                                                   v->DefaultStyleName().isEmpty()));
+    };
+    std::vector<TvxWeak<TvxVisualObject>> styled;
+    std::vector<TvxObject*> stack(ChildList().begin(), ChildList().end());
+    while (!stack.empty()) {
+      TvxObject* o = stack.back();
+      stack.pop_back();
+      if (auto* v = AsVisual(o); v && named(v)) styled.emplace_back(v);
+      for (TvxObject* c : o->ChildList()) stack.push_back(c);
+    }
+    for (auto& w : styled)
+      if (TvxVisualObject* v = w.get()) v->RebuildStyle();
+  }
   FCacheValid = false;
   Changed();
 }

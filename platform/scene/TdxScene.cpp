@@ -216,18 +216,25 @@ void TdxScene::NeedRealign(TvxVisualObject* o) {
 }
 
 void TdxScene::SubtreeAttached(TvxObject* o) {
+  // Controls get their styles now, parents before their children (a parent may choose its
+  // children's looks); parts of a style tree wait for their paint.
+  const bool styles = !o->StyleOwner();
+  std::vector<TvxWeak<TvxVisualObject>> unstyled;
   std::vector<TvxObject*> stack{o};
   while (!stack.empty()) {
     TvxObject* c = stack.back();
     stack.pop_back();
     if (auto* v = AsVisual(c)) {
       if (v->FNeedsRealign) FPendingRealign.emplace_back(v);
+      if (styles && !v->FStyleRoot) unstyled.emplace_back(v);
     } else if (c->IsAnimation()) {
       auto* a = static_cast<TvxAnimation*>(c);
       if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
     }
     for (TvxObject* k : c->ChildList()) stack.push_back(k);
   }
+  for (auto& w : unstyled)
+    if (TvxVisualObject* v = w.get(); v && v->Scene() == this) v->EnsureStyle();
 }
 
 void TdxScene::UpdateScene() {

@@ -106,7 +106,7 @@ bool TvxAnimation::TriggerHolds(const QString& trigger, const TvxObject* instanc
   return all;
 }
 
-void TvxAnimation::StartTrigger(const TvxObject* instance, const QString& stateName) {
+int TvxAnimation::FiredTrigger(const TvxObject* instance, const QString& stateName) const {
   auto fires = [&](const QString& trigger) {
     QStringList names;
     if (!TriggerHolds(trigger, instance, &names)) return false;
@@ -114,6 +114,20 @@ void TvxAnimation::StartTrigger(const TvxObject* instance, const QString& stateN
       if (n.compare(stateName, Qt::CaseInsensitive) == 0) return true;
     return false;
   };
+  if (!FTrigger.isEmpty() && fires(FTrigger)) return 1;
+  if (!FTriggerInverse.isEmpty() && fires(FTriggerInverse)) return 2;
+  return 0;
+}
+
+void TvxAnimation::ApplyTrigger(const TvxObject* instance, const QString& stateName) {
+  const int fired = FiredTrigger(instance, stateName);
+  if (fired == 0 || FRunning) return;  // a run under way goes on
+  FRunInverse = fired == 1 ? FInverse : !FInverse;
+  FirstFrame();
+  ProcessAnimation(1.0);
+}
+
+void TvxAnimation::StartTrigger(const TvxObject* instance, const QString& stateName) {
   auto run = [this](bool inverse) {
     if (Parent() && Scene() && !Parent()->IsVisibleEffective()) {
       FRunInverse = inverse;
@@ -125,9 +139,10 @@ void TvxAnimation::StartTrigger(const TvxObject* instance, const QString& stateN
     Start();
     FInverse = inv;
   };
-  if (!FTrigger.isEmpty() && fires(FTrigger))
+  const int fired = FiredTrigger(instance, stateName);
+  if (fired == 1)
     run(FInverse);
-  else if (!FTriggerInverse.isEmpty() && fires(FTriggerInverse))
+  else if (fired == 2)
     run(!FInverse);
 }
 

@@ -50,6 +50,9 @@ class TvxAnimation : public TvxObject {
 
   // Runs the trigger conditions against instance's state; stateName is what changed.
   void StartTrigger(const TvxObject* instance, const QString& stateName);
+  // The same, but a trigger that fires moves the property to its end at once, without a run
+  // (a look just built for a state its control already has).
+  void ApplyTrigger(const TvxObject* instance, const QString& stateName);
   // Whether every condition of a trigger text holds on instance; names, when given, gets
   // the property names the text tests.
   static bool TriggerHolds(const QString& trigger, const TvxObject* instance,
@@ -74,6 +77,8 @@ class TvxAnimation : public TvxObject {
  private:
   friend class TdxScene;  // forgets itself in animations that outlive it
   void Finish(bool moveToEnd);
+  // 0 when no trigger fires on that state, 1 for Trigger, 2 for TriggerInverse.
+  int FiredTrigger(const TvxObject* instance, const QString& stateName) const;
 
   float FDuration = 0.2f, FDelay = 0;
   bool FLoop = false, FAutoReverse = false, FInverse = false, FEnabled = false;

@@ -29,9 +29,16 @@ void TvxResources::AddPainter(const QString& name, TvxStylePainter painter) {
   AddStyle(name, [painter] { return static_cast<TvxVisualObject*>(new PainterPart(painter)); });
 }
 
+namespace {
+int gGeneration = 0;
+}
+
 void TvxResources::AddStyle(const QString& name, TvxStyleFactory factory) {
   FStyles[name.toLower()] = std::move(factory);
+  ++gGeneration;
 }
+
+int TvxResources::Generation() { return gGeneration; }
 
 bool TvxResources::HasStyle(const QString& name) const {
   return FStyles.count(name.toLower()) != 0;

@@ -31,6 +31,9 @@ class TvxResources : public TvxObject {
 
   // The default holder of the platform's own styles.
   static TvxResources& Default();
+  // Counts the styles added to any holder; a control that found no style tries again once
+  // this moved.
+  static int Generation();
 
  private:
   std::map<QString, TvxStyleFactory> FStyles;  // keys lower-case

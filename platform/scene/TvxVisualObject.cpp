@@ -200,7 +200,18 @@ void TvxVisualObject::SetResource(const QString& name) {
   if (FStyleRoot) Changed();  // the old look goes with the room of its effects
   FreeStyleTree();
   FStyleTried = false;
+  // In a scene the new look is built at once; parts of a style tree wait for their paint.
+  if (Scene() && !StyleOwner()) EnsureStyle();
   Changed();
+}
+
+void TvxVisualObject::RebuildStyle() {
+  if (!FStyleRoot && !FStyleTried) return;
+  const bool had = FStyleRoot != nullptr;
+  if (had) Changed();
+  FreeStyleTree();
+  FStyleTried = false;
+  if (EnsureStyle() || had) Changed();
 }
 
 namespace {
@@ -232,15 +243,19 @@ void StartEnabledAnimations(TvxObject* o) {
 
 bool TvxVisualObject::EnsureStyle() {
   if (FStyleRoot) return true;
-  if (FStyleTried) return false;
+  // A name no holder knew is looked for again once styles were added.
+  const int generation = TvxResources::Generation();
+  if (FStyleTried && FStyleGeneration == generation) return false;
   const QString name = FResource.isEmpty() ? DefaultStyleName() : FResource;
   if (name.isEmpty()) {
     FStyleTried = true;
+    FStyleGeneration = generation;
     return false;
   }
   TdxScene* scene = Scene();
   if (!scene) return false;  // tried again once in a scene
   FStyleTried = true;
+  FStyleGeneration = generation;
   TvxVisualObject* root = nullptr;
   if (TvxResources* r = LayerStyle(this); r && r->HasStyle(name)) root = r->CreateStyle(name);
   if (!root) root = TvxResources::Default().CreateStyle(name);
@@ -252,8 +267,31 @@ bool TvxVisualObject::EnsureStyle() {
   LayoutSubtree(root);
   ApplyStyleLookup();
   StartEnabledAnimations(root);
+  // Built under the pointer or while pressed: the look of that state, not the resting one.
+  if (FIsMouseOver) ApplyStateToStyle(QStringLiteral("IsMouseOver"));
+  if (FIsPressed) ApplyStateToStyle(QStringLiteral("IsPressed"));
   Changed();
-  return true;
+  return FStyleRoot != nullptr;
+}
+
+void TvxVisualObject::ApplyStateToStyle(const QString& stateName) {
+  if (!FStyleRoot) return;
+  std::vector<TvxWeak<TvxObject>> parts;
+  std::vector<TvxObject*> stack{FStyleRoot};
+  while (!stack.empty()) {
+    TvxObject* o = stack.back();
+    stack.pop_back();
+    if (o->IsAnimation() || o->IsEffect()) parts.emplace_back(o);
+    for (TvxObject* c : o->ChildList()) stack.push_back(c);
+  }
+  for (auto& w : parts) {
+    TvxObject* o = w.get();
+    if (!o) continue;
+    if (o->IsAnimation())
+      static_cast<TvxAnimation*>(o)->ApplyTrigger(this, stateName);
+    else if (o->IsEffect())
+      static_cast<TvxEffect*>(o)->StartTrigger(this, stateName);
+  }
 }
 
 namespace {

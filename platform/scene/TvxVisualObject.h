@@ -12,11 +12,13 @@
 //   release to the pressed object (capture); Click follows a left release on the object that
 //   took the press. Text typed arrives in InputText, text committed by an input method in
 //   InputCommit (which passes it to InputText unless overridden).
-// - Styles: set Resource (or override DefaultStyleName). Before the first paint the scene
-//   builds the style tree from the layer's style holder (TvxResources, then the default
-//   holder) and calls ApplyStyleLookup(), where the control finds its parts with
-//   FindStyleResource("text") and fills them. The style tree is drawn first, fills the object
-//   and takes no mouse; its animations and effects run on the control's triggers.
+// - Styles: set Resource (or override DefaultStyleName). When the control is put into a
+//   scene, or its Resource is set while it is in one, the style tree is built from the
+//   layer's style holder (TvxResources, then the default holder) and ApplyStyleLookup() is
+//   called, where the control finds its parts with FindStyleResource("text") and fills them.
+//   A new tree takes the control's hover and press state at once. The style tree is drawn
+//   first, fills the object and takes no mouse; its animations and effects run on the
+//   control's triggers.
 #pragma once
 #include "platform/scene/TvxObject.h"
 
@@ -192,6 +194,10 @@ class TvxVisualObject : public TvxObject {
 
  private:
   void FreeStyleTree();
+  // Builds the style again from the holders of now, when one was built or looked for.
+  void RebuildStyle();
+  // A new style tree takes the control's state: triggers on stateName move to their end.
+  void ApplyStateToStyle(const QString& stateName);
   void SetMouseOver(bool v);
   void SetPressed(bool v);
   void SetFocused(bool v);
@@ -206,6 +212,7 @@ class TvxVisualObject : public TvxObject {
   TCursor FCursor = crDefault;
   bool FIsMouseOver = false, FIsPressed = false, FIsFocused = false;
   bool FNeedsRealign = false, FStyleTried = false;
+  int FStyleGeneration = 0;  // TvxResources::Generation() when the style was looked for
   TvxVisualObject* FStyleRoot = nullptr;
   TvxVisualObject* FStyleOwner = nullptr;  // set on the root of a style tree
 
@@ -213,6 +220,7 @@ class TvxVisualObject : public TvxObject {
   friend class TvxObject;
   friend class SceneRenderer;
   friend class SceneInput;
+  friend class TdxGUIObjectLayer;
 };
 
 inline TvxVisualObject* AsVisual(TvxObject* o) {

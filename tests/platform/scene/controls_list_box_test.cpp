@@ -1,6 +1,7 @@
 // List boxes driven through the scene: rows of any subtree and plain texts, the row under a
 // point, selection, mouse tracking, wheel and scroll bar (part of the list for enter and
-// leave), and painting of the visible rows only.
+// leave), the default look's margins before the first frame, and painting of the visible
+// rows only.
 #include "SceneFixture.h"
 
 #include "platform/scene/TvxButton.h"
@@ -57,7 +58,9 @@ TEST(ListBox, RowsOfAnySubtreeAreFoundByPointAndBinding) {
   EXPECT_EQ(second->ItemIndex(), 1);
   EXPECT_EQ(second->Binding("Title"), "song 1");
   EXPECT_EQ(f.list->ItemByPoint(10, 1 + 10)->Binding("title"), "song 0");
-  EXPECT_EQ(f.list->ItemByPoint(10, 159.5f), f.list->ListItems(3));
+  // The last unit of the view, above the bottom margin.
+  EXPECT_EQ(f.list->ItemByPoint(10, 158.5f), f.list->ListItems(3));
+  EXPECT_EQ(f.list->ItemByPoint(10, 159.5f), nullptr);
   // The rows fill the list's width and stack by their own heights.
   EXPECT_FLOAT_EQ(f.list->ContentHeight(), 250);
   EXPECT_EQ(f.list->ItemByPoint(-1, 30), nullptr);
@@ -189,6 +192,18 @@ TEST(ListBox, ItsScrollBarIsInsideTheListForEnterAndLeave) {
   f.scene->PointerUp(below);
   EXPECT_EQ(leaves, 2);
   EXPECT_GT(f.list->ScrollPosition(), 0);
+}
+
+// The default look's margins are there before the first frame: the rows are placed once.
+TEST(ListBox, TheStylesMarginsArePlacedBeforeTheFirstFrame) {
+  ListFixture f;
+  for (int i = 0; i < 3; ++i) AddRow(f.list, QString("r%1").arg(i));
+  f.scene->UpdateScene();
+  TvxListBoxItem* row = f.list->ListItems(0);
+  EXPECT_FLOAT_EQ(row->Width(), 298);  // one unit of margin at either side
+  EXPECT_FLOAT_EQ(row->MapRectTo(f.list).left(), 1);
+  f.scene->RenderToImage();
+  EXPECT_FLOAT_EQ(row->Width(), 298);
 }
 
 // A row that counts how often it is painted.

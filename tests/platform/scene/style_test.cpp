@@ -1,6 +1,7 @@
 // Named styles: a control named in Resource is drawn by its own copy of the style's tree from
-// the layer's holder (else the default holder), fills the style's parts, and the style's fades
-// and effects follow the control's state. Also the bitmap list.
+// the layer's holder (else the default holder), built when the control joins the scene or
+// takes a new name there, fills the style's parts, and the style's fades and effects follow
+// the control's state, also the state it has when the tree is built. Also the bitmap list.
 #include "SceneFixture.h"
 
 #include "platform/scene/TdxBitmapList.h"
@@ -53,6 +54,20 @@ TvxVisualObject* FadingButtonStyle() {
   glow->SetTrigger("IsMouseOver=true");
   glow->SetEnabled(false);
   glow->SetParent(root);
+  return root;
+}
+
+// The fading button with a darker panel while pressed.
+TvxVisualObject* PressButtonStyle() {
+  TvxVisualObject* root = FadingButtonStyle();
+  auto* press = new TvxFloatAnimation;
+  press->SetPropertyName("Opacity");
+  press->SetStopValue(0.8f);
+  press->SetDuration(0.2f);
+  press->SetStartFromCurrent(true);
+  press->SetTrigger("IsPressed=true");
+  for (TvxObject* c : root->ChildList())
+    if (c->StyleName() == "background") press->SetParent(c);
   return root;
 }
 
@@ -145,6 +160,92 @@ TEST(Styles, TheDefaultHolderServesWhatTheLayersHolderLacks) {
   holder.AddStyle("mine", FadingButtonStyle);
   b->SetResource("mine");
   EXPECT_TRUE(b->EnsureStyle());
+}
+
+// The tree is there as soon as the control is in a scene, without a paint or a lookup, and a
+// new name builds the new tree at once.
+TEST(Styles, AreBuiltWhenTheControlJoinsTheSceneOrTakesANewName) {
+  SceneFixture f;
+  TvxResources holder;
+  holder.AddStyle("btnStyleWhite", FadingButtonStyle);
+  holder.AddStyle("pressed", PressButtonStyle);
+  f.layer->SetStyle(&holder);
+  auto* b = new TvxSpeedButton;
+  b->SetResource("btnStyleWhite");
+  b->SetText(QStringLiteral("云歌库"));
+  EXPECT_EQ(b->StyleRoot(), nullptr);  // out of a scene nothing is built
+  auto* page = f.Add<TvxLayout>();
+  b->SetParent(page);
+  TvxVisualObject* first = b->StyleRoot();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->StyleOwner(), b);
+  b->SetResource("pressed");
+  EXPECT_NE(b->StyleRoot(), nullptr);
+  EXPECT_EQ(f.scene->FrameCount(), 0);
+  auto* text = b->FindStyleResource<TvxText>("text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Text(), QStringLiteral("云歌库"));
+  // A whole subtree joining at once styles every control in it.
+  auto* panel = new TvxLayout;
+  auto* inner = new TvxSpeedButton;
+  inner->SetResource("btnStyleWhite");
+  inner->SetParent(panel);
+  panel->SetParent(f.layer);
+  EXPECT_NE(inner->StyleRoot(), nullptr);
+}
+
+// A tree built while the pointer is over the control, or while it is pressed, shows that
+// state's look at once rather than the resting one.
+TEST(Styles, ANewTreeTakesTheControlsHoverAndPressState) {
+  struct Case {
+    bool hover, press;
+    float opacity;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{true, false, 0.4f}, Case{true, true, 0.8f}}) {
+    SCOPED_TRACE(testing::Message() << "hover " << c.hover << " press " << c.press);
+    SceneFixture f;
+    TvxResources holder;
+    holder.AddStyle("look", PressButtonStyle);
+    f.layer->SetStyle(&holder);
+    auto* b = f.Add<TvxSpeedButton>();
+    b->SetBounds(10, 10, 60, 30);
+    if (c.hover) f.scene->PointerMove({20, 20});
+    if (c.press) f.scene->PointerDown({20, 20});
+    b->SetResource("look");
+    auto* back = b->FindStyleResource<TvxRectangle>("background");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->Opacity(), c.opacity);
+    EXPECT_EQ(f.scene->RunningAnimations(), 0);  // taken at once, not faded
+    // The fades follow the state from there.
+    f.scene->PointerMove({150, 80});
+    if (c.press) f.scene->PointerUp({150, 80});
+    f.Run(0.25);
+    EXPECT_FLOAT_EQ(back->Opacity(), 0);
+  }
+}
+
+// The layer's holder may be set, or filled, after its controls joined the scene.
+TEST(Styles, AHolderSetOrFilledLaterGivesItsLooks) {
+  SceneFixture f;
+  auto* b = f.Add<TvxSpeedButton>();
+  b->SetResource("btnStyleWhite");
+  EXPECT_EQ(b->StyleRoot(), nullptr);  // nobody knows the name yet
+  TvxResources holder;
+  f.layer->SetStyle(&holder);
+  holder.AddStyle("btnStyleWhite", FadingButtonStyle);
+  f.scene->RenderToImage();
+  EXPECT_NE(b->FindStyleResource("background"), nullptr);
+  TvxResources other;
+  other.AddStyle("btnStyleWhite", [] {
+    auto* root = new TvxLayout;
+    auto* track = new TvxRectangle;
+    track->SetStyleName("track");
+    track->SetParent(root);
+    return static_cast<TvxVisualObject*>(root);
+  });
+  f.layer->SetStyle(&other);  // the same name from another holder: that holder's look
+  EXPECT_EQ(b->FindStyleResource("background"), nullptr);
+  EXPECT_NE(b->FindStyleResource("track"), nullptr);
 }
 
 TEST(Buttons, AModalResultGoesToTheNearestAncestorThatTakesIt) {
