@@ -607,9 +607,9 @@ class Session:
             self.window = now
         return now
 
-    def screen_point(self, place):
+    def screen_point(self, place, fresh=True):
         sx, sy = PLACES[place] if isinstance(place, str) else place
-        _, _, wx, wy, _, _ = self.refresh_window() or self.window
+        _, _, wx, wy, _, _ = (fresh and self.refresh_window()) or self.window
         return int(round(wx + SURFACE_X + sx)), int(round(wy + SURFACE_Y + sy))
 
     # input
@@ -617,15 +617,29 @@ class Session:
     def xdo(self, *args, timeout=10):
         return self.run(["xdotool", *[str(a) for a in args]], timeout=timeout)
 
-    def move(self, place):
-        x, y = self.screen_point(place)
-        self.xdo("mousemove", x, y)
+    # The pointer glides to a place as a hand moves it, from an empty part of the top bar:
+    # a hint shown by the last hover could lie over the next place and take the press, and
+    # the stop there takes it away (leaving the window does not).
+    NEUTRAL = (66, 40)
+
+    def _glide(self, place, away=True, steps=6):
+        sx, sy = PLACES[place] if isinstance(place, str) else place
+        if not away:
+            return ["mousemove", *self.screen_point((sx, sy))]
+        nx, ny = self.NEUTRAL
+        args = ["mousemove", *self.screen_point(self.NEUTRAL), "sleep", "0.08"]
+        for i in range(1, steps + 1):
+            p = (nx + (sx - nx) * i / steps, ny + (sy - ny) * i / steps)
+            args += ["mousemove", *self.screen_point(p, fresh=False), "sleep", "0.015"]
+        return args
+
+    def move(self, place, away=True):
+        self.xdo(*self._glide(place, away))
         time.sleep(0.15)
 
-    def click(self, place, button=1, settle=0.3):
-        """Moves the pointer to a place of the surface, lets the hover settle, clicks."""
-        x, y = self.screen_point(place)
-        self.xdo("mousemove", x, y, "sleep", "0.15", "click", button)
+    def click(self, place, button=1, settle=0.3, away=True):
+        """Glides the pointer to a place of the surface, lets the hover settle, clicks."""
+        self.xdo(*self._glide(place, away), "sleep", "0.15", "click", button)
         time.sleep(settle)
 
     def click_screen(self, x, y, button=1, settle=0.3):
