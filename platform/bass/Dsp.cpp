@@ -5,7 +5,7 @@
 namespace zbass {
 
 void PeakingBand::set(float centre, float semitones, float gainDb, int rate) {
-  flat_ = gainDb == 0.0f;
+  flat_ = gainDb == 0.0f || centre >= rate / 2.0f;
   if (flat_) return;
   double f = centre;
   if (f > 0.45 * rate) f = 0.45 * rate;

@@ -9,7 +9,8 @@
 namespace zbass {
 
 // One peaking band (centre Hz, bandwidth in semitones, gain dB) on up to two channels.
-// A band of 0 dB passes the samples through untouched.
+// A band of 0 dB, or one centred at or above half the rate, passes the samples through
+// untouched.
 class PeakingBand {
  public:
   void set(float centre, float semitones, float gainDb, int rate);

@@ -250,7 +250,8 @@ bool Stream::removeFx(DWORD fx) {
 }
 
 int Stream::setFx(DWORD fx, const BASS_DX8_PARAMEQ& p) {
-  if (!(p.fCenter >= 80.0f && p.fCenter <= 16000.0f && p.fCenter < rate_ / 2.0f) ||
+  // A centre the rate cannot carry is kept; the band then does nothing.
+  if (!(p.fCenter >= 80.0f && p.fCenter <= 16000.0f) ||
       !(p.fBandwidth >= 1.0f && p.fBandwidth <= 36.0f) ||
       !(p.fGain >= -15.0f && p.fGain <= 15.0f))
     return BASS_ERROR_ILLPARAM;

@@ -110,3 +110,35 @@ TEST_F(BassTest, EffectHandlesAndParameterChecks) {
   BASS_StreamFree(h);
   EXPECT_FALSE(BASS_FXGetParameters(again, &p));
 }
+
+// On a 22 050 Hz file the bands at and above half the rate cannot act: they keep what was
+// set, and raising their gain the way the engine does (read, change the gain, set) leaves
+// the sound untouched, the 8000 Hz tone included.
+TEST_F(BassTest, BandsAtOrAboveHalfTheRateKeepTheirParametersAndDoNothing) {
+  Init();
+  WriteToneWav(dir.file("t.wav"), 8000, 0.5, 22050, 2, 0.3);
+  HSTREAM h = BASS_StreamCreateFile(0, dir.file("t.wav").c_str(), 0, 0, BASS_STREAM_DECODE);
+  ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  for (float centre : {11025.0f, 12000.0f, 14000.0f, 16000.0f}) {
+    SCOPED_TRACE(centre);
+    HFX fx = BASS_ChannelSetFX(h, BASS_FX_DX8_PARAMEQ, 1);
+    ASSERT_NE(fx, 0u);
+    const BASS_DX8_PARAMEQ set{centre, 5.0f, 0.0f};
+    EXPECT_TRUE(BASS_FXSetParameters(fx, &set)) << BASS_ErrorGetCode();
+    BASS_DX8_PARAMEQ p{};
+    ASSERT_TRUE(BASS_FXGetParameters(fx, &p));
+    p.fGain = 15.0f;
+    EXPECT_TRUE(BASS_FXSetParameters(fx, &p)) << BASS_ErrorGetCode();
+    BASS_DX8_PARAMEQ back{};
+    ASSERT_TRUE(BASS_FXGetParameters(fx, &back));
+    EXPECT_EQ(back.fCenter, centre);
+    EXPECT_EQ(back.fBandwidth, 5.0f);
+    EXPECT_EQ(back.fGain, 15.0f);
+  }
+  const auto want = fixtures::ToneSamples(8000, 0.5, 22050, 2, 0.3);
+  std::vector<int16_t> got(want.size() + 64);
+  const DWORD bytes = BASS_ChannelGetData(h, got.data(), DWORD(got.size() * 2));
+  ASSERT_EQ(bytes, DWORD(want.size() * 2));
+  got.resize(want.size());
+  EXPECT_TRUE(got == want);
+}
