@@ -152,8 +152,9 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
     r->releaseDelivery();  // what came so far, then the rest as it comes
     const int bufSize = 32768;
     auto* buf = static_cast<uint8_t*>(av_malloc(bufSize));
-    AVIOContext* io = avio_alloc_context(buf, bufSize, 0, r.get(), &NetReader::read, nullptr,
-                                         r->seekable() ? &NetReader::seek : nullptr);
+    // Without byte ranges the reader still knows the size and seeks within what it holds.
+    AVIOContext* io =
+        avio_alloc_context(buf, bufSize, 0, r.get(), &NetReader::read, nullptr, &NetReader::seek);
     if (!io) {
       av_free(buf);
       return BASS_ERROR_MEM;
