@@ -46,7 +46,7 @@ std::unique_ptr<Source> OpenFile(const std::string& path, int* err) {
     }
     return std::make_unique<PluginSource>(p, ps);
   }
-  *err = BASS_ERROR_FILEFORM;
+  *err = r == BASS_ERROR_FORMAT ? r : BASS_ERROR_FILEFORM;
   return nullptr;
 }
 

@@ -16,6 +16,11 @@ namespace zbass {
 
 namespace {
 
+// What real files have; anything else fails the open.
+constexpr int kMinRate = 1000, kMaxRate = 768000;
+constexpr int kMaxChannels = 64;
+constexpr int64_t kMaxSeconds = 30LL * 24 * 3600;
+
 int mapOpenError(int averr) {
   if (averr == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
   if (averr == AVERROR(ENOENT) || averr == AVERROR(EACCES) || averr == AVERROR(EISDIR) ||
@@ -26,6 +31,24 @@ int mapOpenError(int averr) {
       averr == AVERROR_EXIT || averr == AVERROR(EIO) || averr == AVERROR_PROTOCOL_NOT_FOUND)
     return BASS_ERROR_FILEOPEN;
   return BASS_ERROR_FILEFORM;
+}
+
+// A converter from frames of the given kind to 16-bit samples of chans channels at outRate.
+SwrContext* OpenResampler(const AVChannelLayout& layout, int fmt, int rate, int chans,
+                          int outRate) {
+  AVChannelLayout out, in;
+  av_channel_layout_default(&out, chans);
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&in, layout.nb_channels);
+  else
+    av_channel_layout_copy(&in, &layout);
+  SwrContext* swr = nullptr;
+  int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, outRate, &in, AVSampleFormat(fmt),
+                              rate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  av_channel_layout_uninit(&out);
+  if (r < 0 || swr_init(swr) < 0) swr_free(&swr);
+  return swr;
 }
 
 }  // namespace
@@ -86,6 +109,10 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   }
   r = avformat_find_stream_info(fmt_, nullptr);
   if (r < 0 && r != AVERROR_EOF) return mapOpenError(r);
+  return openStream();
+}
+
+int FfmpegSource::openStream() {
   const AVCodec* codec = nullptr;
   stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream_ < 0 || !codec) return BASS_ERROR_FILEFORM;
@@ -97,13 +124,8 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   if (avcodec_parameters_to_context(dec_, st->codecpar) < 0) return BASS_ERROR_FILEFORM;
   dec_->pkt_timebase = st->time_base;
   if (avcodec_open2(dec_, codec, nullptr) < 0) return BASS_ERROR_FILEFORM;
-  rate_ = dec_->sample_rate;
-  chans_ = dec_->ch_layout.nb_channels >= 2 ? 2 : 1;
-  if (rate_ <= 0 || dec_->ch_layout.nb_channels <= 0) return BASS_ERROR_FILEFORM;
-  if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-    frames_ = av_rescale_q(st->duration, st->time_base, AVRational{1, rate_});
-  else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
-    frames_ = av_rescale_q(fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate_});
+  int r = checkStream();
+  if (r != BASS_OK) return r;
   if (fmt_->pb) {
     int64_t size = avio_size(fmt_->pb);
     fileSize_ = size > 0 ? size : -1;
@@ -112,6 +134,32 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   pkt_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   if (!pkt_ || !frame_) return BASS_ERROR_MEM;
+  return BASS_OK;
+}
+
+int FfmpegSource::checkStream() {
+  rate_ = dec_->sample_rate;
+  const int chans = dec_->ch_layout.nb_channels;
+  if (rate_ <= 0 || chans <= 0) return BASS_ERROR_FILEFORM;
+  if (rate_ < kMinRate || rate_ > kMaxRate || chans > kMaxChannels) return BASS_ERROR_FORMAT;
+  chans_ = chans >= 2 ? 2 : 1;
+  // Channels that cannot be mixed down would fail at the first frame: fail now instead.
+  if (dec_->sample_fmt != AV_SAMPLE_FMT_NONE) {
+    SwrContext* swr = OpenResampler(dec_->ch_layout, dec_->sample_fmt, rate_, chans_, rate_);
+    if (!swr) return BASS_ERROR_FORMAT;
+    swr_free(&swr);
+  }
+  AVStream* st = fmt_->streams[stream_];
+  int64_t frames = -1;
+  if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+    frames = av_rescale_q(st->duration, st->time_base, AVRational{1, rate_});
+  else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
+    frames = av_rescale_q(fmt_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate_});
+  else
+    return BASS_OK;
+  // A rescale that overflows gives INT64_MIN.
+  if (frames < 0 || frames / rate_ > kMaxSeconds) return BASS_ERROR_FILEFORM;
+  frames_ = frames;
   return BASS_OK;
 }
 
@@ -130,23 +178,10 @@ int FfmpegSource::convert(AVFrame* f) {
   int fmt = f->format;
   int chans = f->ch_layout.nb_channels;
   if (!swr_ || fmt != swrFormat_ || f->sample_rate != swrRate_ || chans != swrChans_) {
-    swr_free(&swr_);
-    AVChannelLayout out;
-    av_channel_layout_default(&out, chans_);
-    AVChannelLayout in;
-    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&in, chans);
-    else
-      av_channel_layout_copy(&in, &f->ch_layout);
     // The stream's rate stays: a later rate change is converted back to it.
-    int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
-                                AVSampleFormat(fmt), f->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (r < 0 || swr_init(swr_) < 0) {
-      swr_free(&swr_);
-      return -BASS_ERROR_DECODE;
-    }
+    swr_free(&swr_);
+    swr_ = OpenResampler(f->ch_layout, fmt, f->sample_rate, chans_, rate_);
+    if (!swr_) return -BASS_ERROR_DECODE;
     swrFormat_ = fmt;
     swrRate_ = f->sample_rate;
     swrChans_ = chans;

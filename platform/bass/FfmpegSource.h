@@ -24,7 +24,8 @@ class FfmpegSource : public Source {
   ~FfmpegSource() override;
 
   // Opens and probes url (a path, or anything FFmpeg opens) or, when io is given, reads
-  // through it (the source then owns io). No audio is decoded. Returns a library error code.
+  // through it (the source then owns io). No audio is decoded. Returns a library error code:
+  // BASS_ERROR_FORMAT for sample formats no real file has.
   int open(const std::string& url, AVIOContext* io, AVDictionary** options);
   // Frees the demuxer and decoder; later calls fail. Safe to call twice.
   void close();
@@ -49,6 +50,8 @@ class FfmpegSource : public Source {
  private:
   int decodeMore();  // >0 frames added to pending_, 0 at the end, <0 error
   int convert(AVFrame* f);
+  int openStream();   // the decoder, after the demuxer has opened
+  int checkStream();  // rate, channels and length a real file can have
   static int interruptCb(void* self);
 
   AVFormatContext* fmt_ = nullptr;

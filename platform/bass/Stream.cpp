@@ -29,8 +29,8 @@ Stream::Stream(DWORD handle, std::unique_ptr<Source> src, DWORD flags, bool net,
     : handle_(handle), src_(std::move(src)), flags_(flags), net_(net), path_(std::move(path)) {
   rate_ = src_->rate();
   chans_ = src_->channels();
-  ringCap_ = rate_;  // one second ahead; network streams two
-  if (net_) ringCap_ *= 2;
+  // One second ahead, network streams two; bounded whatever the rate claims.
+  ringCap_ = int(std::clamp<int64_t>(int64_t(rate_) * (net_ ? 2 : 1), 1, 1 << 22));
   hist_.assign(kHistFrames * chans_, 0);
 }
 
@@ -164,7 +164,7 @@ bool Stream::markEnded() {
 
 int64_t Stream::lengthBytes() const {
   int64_t f = src_->lengthFrames();
-  return f < 0 ? -1 : f * 2 * chans_;
+  return f < 0 || f > INT64_MAX / (2 * chans_) ? -1 : f * 2 * chans_;
 }
 
 QWORD Stream::positionBytes() {
