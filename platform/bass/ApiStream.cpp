@@ -14,7 +14,9 @@ namespace zbass {
 
 namespace {
 
-// Formats the library plays itself; others need a plug-in.
+// Formats the library plays itself (FFmpeg's demuxers, then decoders); others need a plug-in.
+constexpr char kBuiltInFormats[] = "mp3,ogg,wav,aiff,libopenmpt";
+
 bool BuiltIn(const FfmpegSource& s) {
   const std::string f = s.formatName(), c = s.codecName();
   if (f == "mp3") return c.rfind("mp", 0) == 0;  // layers 1 to 3
@@ -29,8 +31,10 @@ std::unique_ptr<Source> OpenFile(const std::string& path, int* err) {
     return nullptr;
   }
   auto src = std::make_unique<FfmpegSource>();
+  OpenRules rules;
+  rules.formats = kBuiltInFormats;
   // "file:" keeps names with a colon from being read as protocols.
-  int r = src->open("file:" + path, nullptr, nullptr);
+  int r = src->open("file:" + path, nullptr, nullptr, rules);
   if (r == BASS_OK && BuiltIn(*src)) return src;
   src.reset();
   if (r == BASS_ERROR_FILEOPEN || r == BASS_ERROR_MEM) {

@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -15,6 +16,8 @@ extern "C" {
 namespace zbass {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // What real files have; anything else fails the open.
 constexpr int kMinRate = 1000, kMaxRate = 768000;
@@ -70,18 +73,37 @@ void FfmpegSource::close() {
   av_frame_free(&frame_);
 }
 
-int FfmpegSource::interruptCb(void* self) {
-  return static_cast<FfmpegSource*>(self)->aborted_ ? 1 : 0;
+bool FfmpegSource::pastDeadline() const {
+  return deadline_ != Clock::time_point{} && Clock::now() > deadline_;
 }
 
-int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** options) {
+int FfmpegSource::interruptCb(void* self) {
+  auto* s = static_cast<FfmpegSource*>(self);
+  return s->aborted_ || s->pastDeadline() ? 1 : 0;
+}
+
+int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** options,
+                       const OpenRules& rules) {
   io_ = io;
+  deadline_ = rules.deadline;
+  struct EndOfOpen {
+    FfmpegSource* s;
+    ~EndOfOpen() { s->deadline_ = {}; }
+  } endOfOpen{this};
   fmt_ = avformat_alloc_context();
   if (!fmt_) return BASS_ERROR_MEM;
   fmt_->interrupt_callback.callback = &FfmpegSource::interruptCb;
   fmt_->interrupt_callback.opaque = this;
+  // Formats that open further addresses (concat scripts, HLS, DASH, SDP) are none of ours;
+  // whatever a format opens itself goes through the same protocols.
+  if (av_opt_set(fmt_, "format_whitelist", rules.formats, 0) < 0 ||
+      av_opt_set(fmt_, "protocol_whitelist", rules.protocols, 0) < 0)
+    return BASS_ERROR_MEM;
   if (!io_) {
-    int e = avio_open2(&ownIo_, url.c_str(), AVIO_FLAG_READ, &fmt_->interrupt_callback, nullptr);
+    AVDictionary* o = nullptr;
+    av_dict_set(&o, "protocol_whitelist", rules.protocols, 0);
+    int e = avio_open2(&ownIo_, url.c_str(), AVIO_FLAG_READ, &fmt_->interrupt_callback, &o);
+    av_dict_free(&o);
     if (e < 0) return mapOpenError(e);
   }
   AVIOContext* pb = io_ ? io_ : ownIo_;
@@ -96,6 +118,7 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   const AVInputFormat* ifmt = nullptr;
   int r = av_probe_input_buffer2(pb, &ifmt, url.c_str(), nullptr, 0, maxProbe);
   if (r < 0 || !ifmt) return r == AVERROR(ETIMEDOUT) ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEFORM;
+  if (av_match_list(ifmt->name, rules.formats, ',') <= 0) return BASS_ERROR_FILEFORM;
   AVDictionary* local = nullptr;
   if (!options) options = &local;
   if (!av_dict_get(*options, "probesize", nullptr, 0)) av_dict_set(options, "probesize", "32768", 0);

@@ -1,9 +1,11 @@
 // Source over FFmpeg: demuxes a file or an I/O context, decodes the first audio stream and
-// converts it to 16-bit stereo (or mono) at the stream's own rate.
+// converts it to 16-bit stereo (or mono) at the stream's own rate. What it may open is
+// bounded: listed formats and protocols, and a deadline.
 // Used by the audio library and by its plug-ins.
 #pragma once
 #include "platform/bass/Source.h"
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,15 +20,23 @@ struct AVDictionary;
 
 namespace zbass {
 
+// What an open may use.
+struct OpenRules {
+  const char* formats = "";        // demuxers that may open it: FFmpeg's names, comma-separated
+  const char* protocols = "file";  // what FFmpeg may read, also for addresses a file names
+  std::chrono::steady_clock::time_point deadline{};  // the open fails then; none when left
+};
+
 class FfmpegSource : public Source {
  public:
   FfmpegSource();
   ~FfmpegSource() override;
 
-  // Opens and probes url (a path, or anything FFmpeg opens) or, when io is given, reads
-  // through it (the source then owns io). No audio is decoded. Returns a library error code:
-  // BASS_ERROR_FORMAT for sample formats no real file has.
-  int open(const std::string& url, AVIOContext* io, AVDictionary** options);
+  // Opens and probes url (a "file:" path, or anything rules.protocols allow) or, when io is
+  // given, reads through it (the source then owns io). No audio is decoded. Returns a
+  // library error code: BASS_ERROR_FORMAT for sample formats no real file has.
+  int open(const std::string& url, AVIOContext* io, AVDictionary** options,
+           const OpenRules& rules);
   // Frees the demuxer and decoder; later calls fail. Safe to call twice.
   void close();
   // Demuxer name ("mp3", "wav", ...) and decoder name ("vorbis", "flac", ...).
@@ -53,6 +63,7 @@ class FfmpegSource : public Source {
   int openStream();   // the decoder, after the demuxer has opened
   int checkStream();  // rate, channels and length a real file can have
   static int interruptCb(void* self);
+  bool pastDeadline() const;
 
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
@@ -77,6 +88,7 @@ class FfmpegSource : public Source {
   int64_t fileSize_ = -1;
   std::atomic<int64_t> filePos_{0};
   std::atomic<bool> aborted_{false};
+  std::chrono::steady_clock::time_point deadline_{};  // while opening
 };
 
 }  // namespace zbass

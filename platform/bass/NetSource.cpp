@@ -102,6 +102,9 @@ int64_t NetSource::fileLength() const { return reader_ ? reader_->size() : -1; }
 
 int64_t NetSource::filePosition() const { return reader_ ? reader_->downloaded() : 0; }
 
+// Demuxers of the formats a network stream may carry.
+constexpr char kNetFormats[] = "mp3,ogg,wav,aiff";
+
 static int MapNetError(int averr) {
   if (averr == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
   return BASS_ERROR_FILEOPEN;
@@ -164,7 +167,11 @@ int NetSource::open(const std::string& url0, const NetOptions& opt) {
     AVDictionary* fo = nullptr;
     av_dict_set(&fo, "probesize", "65536", 0);
     av_dict_set(&fo, "analyzeduration", "100000", 0);
-    int res = FfmpegSource::open(url, io, &fo);
+    OpenRules rules;
+    rules.formats = kNetFormats;
+    rules.protocols = "http,https,tcp,tls";
+    rules.deadline = deadline;
+    int res = FfmpegSource::open(url, io, &fo, rules);
     av_dict_free(&fo);
     if (res != BASS_OK) return fail(res);
     reader_->opened();

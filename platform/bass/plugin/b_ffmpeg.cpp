@@ -48,6 +48,9 @@ const Format kDecoders[] = {
     {kOpus, "ogg", "libopus"},
 };
 
+// The demuxers of kDecoders.
+constexpr char kDemuxers[] = "flac,ogg,aac,mov,ac3,eac3,ape,tta,asf,wv";
+
 using zbass::FfmpegSource;
 
 int Read(void* ctx, int16_t* out, int frames) {
@@ -61,7 +64,9 @@ int Open(const char* file, BASSPLUGIN_SOURCE* out) {
   if (!file || !out) return BASS_ERROR_ILLPARAM;
   auto* src = new (std::nothrow) FfmpegSource();
   if (!src) return BASS_ERROR_MEM;
-  int r = src->open(std::string("file:") + file, nullptr, nullptr);
+  zbass::OpenRules rules;
+  rules.formats = kDemuxers;
+  int r = src->open(std::string("file:") + file, nullptr, nullptr, rules);
   if (r != BASS_OK) {
     delete src;
     return r == BASS_ERROR_FILEOPEN ? r : BASS_ERROR_FILEFORM;
