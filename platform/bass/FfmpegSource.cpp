@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +24,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMinRate = 1000, kMaxRate = 768000;
 constexpr int kMaxChannels = 64;
 constexpr int64_t kMaxSeconds = 30LL * 24 * 3600;
+// Bytes an open may read up to its streams (the format search, tags with pictures).
+constexpr int64_t kHeadBytes = 64 << 20;
+// Bytes read without audio after that: finding the streams, between two decoded frames, in
+// a seek between two index entries. Past it the open fails or the stream ends.
+constexpr int64_t kUnframedBytes = 8 << 20;
+constexpr int kIoBuffer = 32768;
 
 int mapOpenError(int averr) {
   if (averr == AVERROR(ETIMEDOUT)) return BASS_ERROR_TIMEOUT;
@@ -62,11 +69,12 @@ FfmpegSource::~FfmpegSource() { close(); }
 
 void FfmpegSource::close() {
   if (fmt_) avformat_close_input(&fmt_);
-  if (ownIo_) avio_closep(&ownIo_);
-  if (io_) {
-    av_freep(&io_->buffer);
-    avio_context_free(&io_);
+  for (AVIOContext** c : {&io_, &given_}) {
+    if (!*c) continue;
+    av_freep(&(*c)->buffer);
+    avio_context_free(c);
   }
+  if (file_) avio_closep(&file_);
   avcodec_free_context(&dec_);
   swr_free(&swr_);
   av_packet_free(&pkt_);
@@ -82,9 +90,44 @@ int FfmpegSource::interruptCb(void* self) {
   return s->aborted_ || s->pastDeadline() ? 1 : 0;
 }
 
+void FfmpegSource::noteIndex() {
+  AVStream* st = fmt_->streams[stream_];
+  const int n = avformat_index_get_entries_count(st);
+  const AVIndexEntry* e = n > 0 ? avformat_index_get_entry(st, n - 1) : nullptr;
+  const int64_t pos = e ? e->pos : -1;
+  if (n == indexCount_ && pos == indexPos_) return;
+  indexCount_ = n;
+  indexPos_ = pos;
+  progressAt_ = bytesRead_;
+}
+
+int FfmpegSource::ioRead(void* self, uint8_t* buf, int size) {
+  auto* s = static_cast<FfmpegSource*>(self);
+  if (s->aborted_) return AVERROR_EXIT;
+  if (s->pastDeadline()) return AVERROR(ETIMEDOUT);
+  if (s->seeking_) s->noteIndex();
+  if (s->bytesRead_ - s->progressAt_ >= s->budget_) return AVERROR_INVALIDDATA;
+  const int n = avio_read_partial(s->inner(), buf, size);
+  if (n > 0) s->bytesRead_ += n;
+  return n == 0 ? AVERROR_EOF : n;
+}
+
+int64_t FfmpegSource::ioSeek(void* self, int64_t offset, int whence) {
+  AVIOContext* in = static_cast<FfmpegSource*>(self)->inner();
+  if (whence & AVSEEK_SIZE) return avio_size(in);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == SEEK_END) {
+    const int64_t size = avio_size(in);
+    if (size < 0) return size;
+    offset += size;
+    whence = SEEK_SET;
+  }
+  return avio_seek(in, offset, whence);
+}
+
 int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** options,
                        const OpenRules& rules) {
-  io_ = io;
+  given_ = io;
   deadline_ = rules.deadline;
   struct EndOfOpen {
     FfmpegSource* s;
@@ -99,24 +142,31 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   if (av_opt_set(fmt_, "format_whitelist", rules.formats, 0) < 0 ||
       av_opt_set(fmt_, "protocol_whitelist", rules.protocols, 0) < 0)
     return BASS_ERROR_MEM;
-  if (!io_) {
+  if (!given_) {
     AVDictionary* o = nullptr;
     av_dict_set(&o, "protocol_whitelist", rules.protocols, 0);
-    int e = avio_open2(&ownIo_, url.c_str(), AVIO_FLAG_READ, &fmt_->interrupt_callback, &o);
+    int e = avio_open2(&file_, url.c_str(), AVIO_FLAG_READ, &fmt_->interrupt_callback, &o);
     av_dict_free(&o);
     if (e < 0) return mapOpenError(e);
   }
-  AVIOContext* pb = io_ ? io_ : ownIo_;
-  fmt_->pb = pb;
+  auto* buf = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+  if (buf) io_ = avio_alloc_context(buf, kIoBuffer, 0, this, &ioRead, nullptr, &ioSeek);
+  if (!io_) {
+    av_free(buf);
+    return BASS_ERROR_MEM;
+  }
+  io_->seekable = inner()->seekable;
+  fmt_->pb = io_;
   fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  budget_ = kHeadBytes;
   // The format is found on up to 1 MiB of a file (tags with pictures come first); the
   // streams are then looked at on 32 KiB only: probing further reads and decodes seconds of
   // audio, which would make opening a thousand files for their tags slow.
   // A caller's probesize (network streams) bounds the format search too.
-  const AVDictionaryEntry* given = options ? av_dict_get(*options, "probesize", nullptr, 0) : nullptr;
-  unsigned maxProbe = given ? unsigned(std::strtoul(given->value, nullptr, 10)) : 0;
+  const AVDictionaryEntry* probe = options ? av_dict_get(*options, "probesize", nullptr, 0) : nullptr;
+  unsigned maxProbe = probe ? unsigned(std::strtoul(probe->value, nullptr, 10)) : 0;
   const AVInputFormat* ifmt = nullptr;
-  int r = av_probe_input_buffer2(pb, &ifmt, url.c_str(), nullptr, 0, maxProbe);
+  int r = av_probe_input_buffer2(io_, &ifmt, url.c_str(), nullptr, 0, maxProbe);
   if (r < 0 || !ifmt) return r == AVERROR(ETIMEDOUT) ? BASS_ERROR_TIMEOUT : BASS_ERROR_FILEFORM;
   if (av_match_list(ifmt->name, rules.formats, ',') <= 0) return BASS_ERROR_FILEFORM;
   AVDictionary* local = nullptr;
@@ -130,9 +180,13 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
     fmt_ = nullptr;  // freed by avformat_open_input
     return mapOpenError(r);
   }
+  progressAt_ = bytesRead_;
+  budget_ = kUnframedBytes;
   r = avformat_find_stream_info(fmt_, nullptr);
   if (r < 0 && r != AVERROR_EOF) return mapOpenError(r);
-  return openStream();
+  if ((r = openStream()) != BASS_OK) return r;
+  progressAt_ = bytesRead_;
+  return BASS_OK;
 }
 
 int FfmpegSource::openStream() {
@@ -149,11 +203,10 @@ int FfmpegSource::openStream() {
   if (avcodec_open2(dec_, codec, nullptr) < 0) return BASS_ERROR_FILEFORM;
   int r = checkStream();
   if (r != BASS_OK) return r;
-  if (fmt_->pb) {
-    int64_t size = avio_size(fmt_->pb);
-    fileSize_ = size > 0 ? size : -1;
-    filePos_ = avio_tell(fmt_->pb);
-  }
+  fileSize_ = -1;
+  const int64_t size = avio_size(fmt_->pb);
+  if (size > 0) fileSize_ = size;
+  filePos_ = avio_tell(fmt_->pb);
   pkt_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   if (!pkt_ || !frame_) return BASS_ERROR_MEM;
@@ -245,6 +298,7 @@ int FfmpegSource::decodeMore() {
     if (aborted_) return 0;
     int r = avcodec_receive_frame(dec_, frame_);
     if (r == 0) {
+      progressAt_ = bytesRead_;
       int got = convert(frame_);
       av_frame_unref(frame_);
       if (got < 0) return got;
@@ -310,10 +364,24 @@ bool FfmpegSource::seek(int64_t frame) {
   AVStream* st = fmt_->streams[stream_];
   int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
   int64_t ts = av_rescale_q(frame, AVRational{1, rate_}, st->time_base) + start;
-  if (av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-      av_seek_frame(fmt_, -1, av_rescale_q(frame, AVRational{1, rate_}, AV_TIME_BASE_Q),
-                    AVSEEK_FLAG_BACKWARD) < 0)
-    return false;
+  // Reading through packets to the target goes on while index entries come, and gives up
+  // after so many bytes without one. Over a reader that cannot seek (a server without byte
+  // ranges) the reader itself skips forward, so skipped bytes count as no reading.
+  const int seekable = io_->seekable;
+  if (inner()->seek) io_->seekable = AVIO_SEEKABLE_NORMAL;
+  seeking_ = true;
+  progressAt_ = bytesRead_;
+  noteIndex();
+  bool ok = av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+  if (!ok) {
+    progressAt_ = bytesRead_;
+    ok = av_seek_frame(fmt_, -1, av_rescale_q(frame, AVRational{1, rate_}, AV_TIME_BASE_Q),
+                       AVSEEK_FLAG_BACKWARD) >= 0;
+  }
+  seeking_ = false;
+  io_->seekable = seekable;
+  progressAt_ = bytesRead_;
+  if (!ok) return false;
   avcodec_flush_buffers(dec_);
   pending_.clear();
   pendingPos_ = 0;

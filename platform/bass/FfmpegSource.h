@@ -1,6 +1,6 @@
 // Source over FFmpeg: demuxes a file or an I/O context, decodes the first audio stream and
-// converts it to 16-bit stereo (or mono) at the stream's own rate. What it may open is
-// bounded: listed formats and protocols, and a deadline.
+// converts it to 16-bit stereo (or mono) at the stream's own rate. What it may open and
+// read is bounded: listed formats and protocols, a deadline, and bytes without audio.
 // Used by the audio library and by its plug-ins.
 #pragma once
 #include "platform/bass/Source.h"
@@ -63,12 +63,18 @@ class FfmpegSource : public Source {
   int openStream();   // the decoder, after the demuxer has opened
   int checkStream();  // rate, channels and length a real file can have
   static int interruptCb(void* self);
+  // Our I/O over inner(): counts the bytes read and refuses more past the budget.
+  static int ioRead(void* self, uint8_t* buf, int size);
+  static int64_t ioSeek(void* self, int64_t offset, int whence);
+  AVIOContext* inner() const { return given_ ? given_ : file_; }
   bool pastDeadline() const;
+  void noteIndex();
 
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
-  AVIOContext* io_ = nullptr;     // given by the caller, owned
-  AVIOContext* ownIo_ = nullptr;  // opened here for url
+  AVIOContext* given_ = nullptr;  // given by the caller, owned
+  AVIOContext* file_ = nullptr;   // opened here for url
+  AVIOContext* io_ = nullptr;     // ours, over one of them
   SwrContext* swr_ = nullptr;
   AVPacket* pkt_ = nullptr;
   AVFrame* frame_ = nullptr;
@@ -89,6 +95,14 @@ class FfmpegSource : public Source {
   std::atomic<int64_t> filePos_{0};
   std::atomic<bool> aborted_{false};
   std::chrono::steady_clock::time_point deadline_{};  // while opening
+
+  // Bytes read without audio: an open reads at most so much, a stream ends past it.
+  int64_t bytesRead_ = 0;
+  int64_t progressAt_ = 0;  // bytesRead_ when audio last showed
+  int64_t budget_ = 0;      // bytes allowed past progressAt_
+  bool seeking_ = false;    // then a new index entry counts as audio
+  int indexCount_ = 0;
+  int64_t indexPos_ = -1;
 };
 
 }  // namespace zbass

@@ -176,14 +176,12 @@ int Stream::setPosition(QWORD bytes) {
   int64_t frame = int64_t(bytes / QWORD(2 * chans_));
   int64_t len = src_->lengthFrames();
   if (len >= 0 && frame > len) return BASS_ERROR_POSITION;
-  // A network read may wait for the server: seeking then gives up instead of waiting too.
+  // A read may wait for a server or plough through a damaged file: seeking then gives up
+  // instead of waiting too.
   std::unique_lock<std::mutex> dl(decM_, std::defer_lock);
   if (std::this_thread::get_id() == decoderId_.load())
     return BASS_ERROR_NOTAVAIL;  // from a download callback, in the middle of a read
-  if (!net_)
-    dl.lock();
-  else if (!TryLockFor(dl, 300))
-    return BASS_ERROR_NOTAVAIL;
+  if (!TryLockFor(dl, 300)) return BASS_ERROR_NOTAVAIL;
   if (!src_->seek(frame)) return BASS_ERROR_POSITION;
   std::lock_guard<std::mutex> lk(m_);
   ++gen_;
