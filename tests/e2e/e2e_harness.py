@@ -600,6 +600,28 @@ class Session:
         self.window = now
         return self.window
 
+    def wait_dialog(self, prefix="Open", timeout=10):
+        """Waits for a mapped top-level window whose title starts with prefix to settle in
+        its place (it is mapped first and placed after)."""
+        def find():
+            return [w for w in self.top_windows()
+                    if w[1].startswith(prefix) and self.mapped(w[0])]
+        last = wait_until(find, timeout, "the window %r" % prefix)[0]
+        end = time.monotonic() + timeout
+        while True:
+            time.sleep(0.3)
+            now = find()
+            if now and now[0][2:4] == last[2:4]:
+                return now[0]
+            if time.monotonic() > end:
+                raise E2EError("the window %r did not settle" % prefix)
+            last = now[0] if now else last
+
+    def dialog_gone(self, prefix="Open", timeout=10):
+        wait_until(lambda: not [w for w in self.top_windows()
+                                if w[1].startswith(prefix) and self.mapped(w[0])],
+                   timeout, "the window %r to close" % prefix)
+
     def refresh_window(self):
         """Re-reads the main window's place (it may have been moved or shown again)."""
         now = self.main_window(mapped=False)

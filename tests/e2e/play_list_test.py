@@ -19,9 +19,7 @@ def titles(s):
 class PlayListTest(E2ETest):
     def open_dialog(self, s, opener):
         s.click(opener, settle=0.5)
-        return wait_until(lambda: [w for w in s.top_windows()
-                                   if w[1].startswith("Open") and s.mapped(w[0])], 10,
-                          "the open dialog")[0]
+        return s.wait_dialog("Open")
 
     def choose(self, s, folder, names):
         s.type(folder + "/")
@@ -29,9 +27,7 @@ class PlayListTest(E2ETest):
         time.sleep(0.5)
         s.type(" ".join('"%s"' % n for n in names))
         s.key("Return")
-        wait_until(lambda: not [w for w in s.top_windows()
-                                if w[1].startswith("Open") and s.mapped(w[0])], 10,
-                   "the open dialog to close")
+        s.dialog_gone("Open")
 
     def ask(self, s, row, answer):
         """Presses a row's delete button and answers the question."""
