@@ -8,10 +8,13 @@ uint64_t TBatchLedger::Add() {
 }
 
 void TBatchLedger::Store(uint64_t ticket, const TSongList& one) {
-  std::lock_guard<std::mutex> lock(FMutex);
-  auto it = FEntries.find(ticket);
-  if (it == FEntries.end() || it->second.state != State::Waiting) return;
+  // Waiting turns into Stored only under the store lock, so Locked sees no record change.
+  std::lock_guard<std::mutex> store(FStoreMutex);
+  if (Get(ticket).state != State::Waiting) return;
   const std::vector<int32_t> ids = InsertSongs(one);
+  std::lock_guard<std::mutex> lock(FMutex);
+  const auto it = FEntries.find(ticket);
+  if (it == FEntries.end()) return;
   it->second.state = State::Stored;
   it->second.id = ids.empty() ? UnknownSongId : ids.front();
 }
@@ -28,16 +31,18 @@ void TBatchLedger::Fail(const std::vector<uint64_t>& tickets) {
 }
 
 void TBatchLedger::Locked(const std::function<void()>& fn) {
-  std::lock_guard<std::mutex> lock(FMutex);
+  std::lock_guard<std::mutex> store(FStoreMutex);
   fn();
 }
 
-TBatchLedger::Entry* TBatchLedger::Find(uint64_t ticket) {
-  auto it = FEntries.find(ticket);
-  return it == FEntries.end() ? nullptr : &it->second;
+TBatchLedger::Entry TBatchLedger::Get(uint64_t ticket) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  const auto it = FEntries.find(ticket);
+  return it == FEntries.end() ? Entry{State::Dropped, UnknownSongId} : it->second;
 }
 
 void TBatchLedger::Forget(uint64_t ticket) {
+  std::lock_guard<std::mutex> lock(FMutex);
   auto it = FEntries.find(ticket);
   if (it == FEntries.end()) return;
   if (it->second.state == State::Waiting)
@@ -47,6 +52,7 @@ void TBatchLedger::Forget(uint64_t ticket) {
 }
 
 void TBatchLedger::DropAll() {
+  std::lock_guard<std::mutex> lock(FMutex);
   for (auto it = FEntries.begin(); it != FEntries.end();) {
     if (it->second.state == State::Waiting) {
       it->second.state = State::Dropped;
@@ -64,6 +70,13 @@ TBatchLedger::Entry TBatchLedger::Take(uint64_t ticket) {
   const Entry e = it->second;
   if (e.state != State::Failed) FEntries.erase(it);
   return e;
+}
+
+bool TBatchLedger::Idle() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  for (const auto& [ticket, e] : FEntries)
+    if (e.state != State::Failed) return false;
+  return true;
 }
 
 TInfoToData::TInfoToData(TSongList infos, std::vector<uint64_t> tickets,

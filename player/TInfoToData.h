@@ -12,9 +12,10 @@
 #include <mutex>
 #include <vector>
 
-// One ticket per record handed to a batch thread. Store writes of the batch threads and the
-// user-interface thread's deletions and clears take the ledger's lock, so a record is either
-// stored before a deletion looks at it (and the deletion knows its id) or dropped unstored.
+// One ticket per record handed to a batch thread. The batch threads' inserts and the
+// user-interface thread's deletions and clears take the ledger's store lock, so a record is
+// either stored before a deletion looks at it (and the deletion knows its id) or dropped
+// unstored; the entries have a lock of their own, held only briefly.
 class TBatchLedger {
  public:
   enum class State { Waiting, Stored, Dropped, Failed };
@@ -32,22 +33,27 @@ class TBatchLedger {
   // Batch thread: the tickets that will not be stored because the batch failed.
   void Fail(const std::vector<uint64_t>& tickets);
 
-  // Runs fn with the lock held (user-interface thread: deletions and clears).
+  // Runs fn with the store lock held (user-interface thread: deletions and clears), so no
+  // record is stored meanwhile.
   void Locked(const std::function<void()>& fn);
-  // With the lock held (inside Locked): the entry of a ticket, or nullptr.
-  Entry* Find(uint64_t ticket);
-  // With the lock held: a Waiting ticket becomes Dropped; any other is forgotten.
+  // The entry of a ticket; a ticket not in the ledger reads Dropped.
+  Entry Get(uint64_t ticket);
+  // Inside Locked: a Waiting ticket becomes Dropped (it will not be stored); any other is
+  // forgotten.
   void Forget(uint64_t ticket);
-  // With the lock held, after the song table was emptied: every Waiting ticket becomes
-  // Dropped, every other is forgotten.
+  // Inside Locked, after the song table was emptied: every Waiting ticket becomes Dropped,
+  // every other is forgotten.
   void DropAll();
 
-  // The entry of a ticket, taken out of the ledger unless it Failed (a failed record keeps
-  // its entry: its row has no record to delete). A ticket not in the ledger reads Dropped.
+  // Get, and the entry taken out of the ledger unless it Failed (a failed record keeps its
+  // entry: its row has no record to delete).
   Entry Take(uint64_t ticket);
+  // Whether every record handed over has been taken back (failed ones aside).
+  bool Idle();
 
  private:
-  std::mutex FMutex;
+  std::mutex FStoreMutex;  // held while a record is stored, and by Locked
+  std::mutex FMutex;       // guards FNext and FEntries
   uint64_t FNext = 1;
   std::map<uint64_t, Entry> FEntries;
 };

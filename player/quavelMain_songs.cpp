@@ -169,9 +169,10 @@ void TunitMain::DeleteRowRecord(TvxListBoxItem* row) {
   const auto storedId = [this](TvxListBoxItem* r) -> int32_t {
     const auto ticket = FRowTicket.find(r);
     if (ticket == FRowTicket.end()) return r->Tag();
-    const TBatchLedger::Entry* e = FLedger ? FLedger->Find(ticket->second) : nullptr;
-    if (!e || e->state != TBatchLedger::State::Stored) return 0;
-    return e->id > 0 ? e->id : r->Tag();
+    if (!FLedger) return 0;
+    const TBatchLedger::Entry e = FLedger->Get(ticket->second);
+    if (e.state != TBatchLedger::State::Stored) return 0;
+    return e.id > 0 ? e.id : r->Tag();
   };
   const int32_t id = storedId(row);
   if (id > 0) {

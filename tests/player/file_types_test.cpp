@@ -1,0 +1,111 @@
+// File types: every start registers the sixteen extensions under the classes root, and the
+// registry layer makes them the desktop's own associations; a second start leaves the same
+// files, and another program's association is taken over.
+#include "PlayerFixture.h"
+
+#include "platform/system/Paths.h"
+#include "platform/system/Registry.h"
+#include "player/UnitPlayList.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using platform::RegRoot;
+using platform::TRegistry;
+
+QString Value(const QString& key) {
+  TRegistry reg(RegRoot::ClassesRoot);
+  if (!reg.OpenKeyReadOnly(key)) return QStringLiteral("<no key>");
+  return reg.ReadString(QString());
+}
+
+}  // namespace
+
+class FileTypes : public PlayerFixture {
+ protected:
+  // The desktop files the associations own, by path, with their bytes.
+  std::map<QString, QByteArray> DesktopFiles() {
+    std::map<QString, QByteArray> files;
+    for (const QString& dir : {Path("data/applications"), Path("data/mime/packages"),
+                               Path("data/icons")}) {
+      QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) files[f.fileName()] = f.readAll();
+      }
+    }
+    QFile list(Path("config/mimeapps.list"));
+    if (list.open(QIODevice::ReadOnly)) files[list.fileName()] = list.readAll();
+    return files;
+  }
+};
+
+TEST_F(FileTypes, AStartRegistersTheSixteenClassesWithTheOpenCommand) {
+  Open();
+  const QString dir = QString::fromStdString(platform::ProgramDir());
+  EXPECT_EQ(OpenCommand(), "\"" + dir + "Zolta\" \"%1\"");
+  for (const char* e : kFileTypeExts) {
+    const QString ext = QString::fromLatin1(e), id = "Zolta_" + ext;
+    EXPECT_EQ(Value("\\." + ext), id);
+    EXPECT_EQ(Value("\\" + id + "\\DefaultIcon"), dir + "logo.ico");
+    EXPECT_EQ(Value("\\" + id + "\\shell\\open"), "用Zolta 播放");
+    EXPECT_EQ(Value("\\" + id + "\\shell\\open\\command"), OpenCommand());
+    EXPECT_TRUE(QFile::exists(Path("data/applications/" + id + ".desktop"))) << e;
+  }
+  // The keys keep the letter case of the list.
+  QStringList names;
+  {
+    QFile f(Path("config/Zolta/registry/HKEY_CLASSES_ROOT.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto tree = nlohmann::json::parse(f.readAll().toStdString());
+    for (const auto& k : tree["key"]["keys"])
+      names << QString::fromStdString(k["name"].get<std::string>());
+  }
+  for (const char* e : kFileTypeExts) EXPECT_TRUE(names.contains(QString(".") + e)) << e;
+  const QByteArray package = [&] {
+    QFile f(Path("data/mime/packages/Zolta.xml"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  for (const char* glob : {"*.mp3", "*.flac", "*.ape", "*.wma", "*.cue", "*.lrcx"})
+    EXPECT_TRUE(package.contains(QByteArray("pattern=\"") + glob + "\"")) << glob;
+  QFile list(Path("config/mimeapps.list"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(list.readAll().contains("audio/mpeg=Zolta_MP3.desktop;"));
+
+  if (!QStandardPaths::findExecutable("xdg-mime").isEmpty()) {
+    QProcess q;
+    q.start("xdg-mime", {"query", "default", "audio/mpeg"});
+    ASSERT_TRUE(q.waitForFinished(20000));
+    EXPECT_EQ(q.readAllStandardOutput().trimmed(), "Zolta_MP3.desktop");
+  }
+}
+
+TEST_F(FileTypes, StartingAgainLeavesTheSameFilesAndTakesOverOtherPrograms) {
+  {
+    TRegistry reg(RegRoot::ClassesRoot);
+    ASSERT_TRUE(reg.OpenKey("\\.MP3", true));
+    reg.WriteString("", "Other_MP3");
+    ASSERT_TRUE(reg.OpenKey("\\Other_MP3\\shell\\open\\command", true));
+    reg.WriteString("", "\"/usr/bin/other\" \"%1\"");
+  }
+  Open();
+  const auto first = DesktopFiles();
+  EXPECT_EQ(Value("\\.mp3"), "Zolta_MP3");
+  window.reset();
+  Open();
+  const auto second = DesktopFiles();
+  EXPECT_GT(first.size(), 16u);
+  ASSERT_EQ(first.size(), second.size());
+  for (const auto& [path, bytes] : first) {
+    ASSERT_TRUE(second.count(path)) << path.toStdString();
+    EXPECT_EQ(second.at(path), bytes) << path.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(Path("data/applications/Other_MP3.desktop")));
+}
