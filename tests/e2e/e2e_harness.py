@@ -407,6 +407,7 @@ class Session:
             raise E2EError("ZOLTA_BIN does not name the built program: %r" % ZOLTA)
         self.name = name
         self.procs = []
+        self.extra_env = {}  # set before start(): the program's environment on top
         self.tmp = tempfile.mkdtemp(prefix="zolta-e2e-")
         self.dirs = {}
         for d in ("home", "data", "config", "cache", "runtime"):
@@ -454,6 +455,7 @@ class Session:
             # no session bus: nothing waits on one
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.tmp, "no-bus"),
         })
+        e.update(self.extra_env)
         return e
 
     def _start_x(self):

@@ -1,0 +1,368 @@
+#!/usr/bin/env python3
+"""Whole-program figures of the real build/Zolta on its own Xvfb, each printed beside the
+reference player (mpv --no-video --ao=null on the same file) measured in the same run.
+Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [figure ...]
+Figures: startup memory cpu add latency (all when none is named). Each run starts its own
+X server, tray host and stand-in services on 127.0.0.1 (the e2e harness) and reads /proc."""
+import json
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import e2e_harness as h  # noqa: E402
+
+MPV = shutil.which("mpv")
+ROWS = []
+
+
+def report(figure, value, unit, reference, goal, ok):
+    ROWS.append((figure, value, unit, reference, goal, ok))
+    print("%-52s %10s %-4s | mpv %-18s | goal %-16s %s" % (
+        figure, value, unit, reference, goal, "ok" if ok else "MISSED"), flush=True)
+
+
+# --- /proc readings ---
+
+def cpu_ns(pid):
+    """Time on a CPU of every thread of pid, in ns (threads that ended are in the process's
+    own counters, which stat keeps; schedstat is exact for the ones that live)."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def cpu_share(pid, seconds):
+    """Percent of one core used by pid over the next seconds."""
+    a, t = cpu_ns(pid), time.monotonic()
+    time.sleep(seconds)
+    b, u = cpu_ns(pid), time.monotonic()
+    return 100.0 * (b - a) / 1e9 / (u - t)
+
+
+def writes(pid):
+    with open("/proc/%d/io" % pid) as f:
+        return int([l for l in f if l.startswith("syscw:")][0].split()[1])
+
+
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        kb = int([l for l in f if l.startswith("VmRSS:")][0].split()[1])
+    return kb / 1024.0
+
+
+def xvfb_pid(s):
+    return s.procs[0].pid  # the session's first process is its X server
+
+
+# --- the reference player ---
+
+class Mpv:
+    def __init__(self, path, ipc=None, extra=()):
+        args = [MPV, "--no-video", "--ao=null", "--no-config", "--really-quiet",
+                "--no-terminal", *extra]
+        if ipc:
+            args += ["--idle=yes", "--input-ipc-server=" + ipc]
+        if path:
+            args.append(path)
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def close(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait(5)
+
+
+def mpv_cpu(path, seconds):
+    m = Mpv(path)
+    try:
+        time.sleep(1.5)
+        return cpu_share(m.proc.pid, seconds), rss_mb(m.proc.pid)
+    finally:
+        m.close()
+
+
+def mpv_start_to_playing(path, extra=()):
+    """Start of mpv to its first audio being played (its "playback-restart" event)."""
+    sock = tempfile.mktemp(prefix="mpv-bench-")
+    began = time.monotonic()
+    m = Mpv(None, ipc=sock, extra=extra)
+    try:
+        h.wait_until(lambda: os.path.exists(sock), 10, "mpv's socket", interval=0.002)
+        c = socket.socket(socket.AF_UNIX)
+        c.connect(sock)
+        c.sendall((json.dumps({"command": ["loadfile", path]}) + "\n").encode())
+        sent = time.monotonic()
+        buf = b""
+        c.settimeout(10)
+        while b"playback-restart" not in buf:
+            buf += c.recv(65536)
+        done = time.monotonic()
+        c.close()
+        return done - began, done - sent
+    finally:
+        m.close()
+        if os.path.exists(sock):
+            os.unlink(sock)
+
+
+# --- the program ---
+
+def songs(n, media):
+    return [("Song %06d" % i, os.path.join(media, "s%06d.mp3" % i), "Album %d" % (i % 500),
+             "Singer %d" % (i % 3000), 200) for i in range(n)]
+
+
+def window_painted(s):
+    """The main window is mapped and shows more than the empty (black) surface."""
+    win = s.main_window()
+    if not win:
+        return None
+    r = subprocess.run(["xwd", "-silent", "-id", win[0]], env=s.env(), capture_output=True,
+                       timeout=10)
+    return win if r.returncode == 0 and r.stdout.count(b"\x00") < len(r.stdout) * 0.6 else None
+
+
+def warm_session(name, n, tray=False):
+    """A session whose player has started once (file types registered, icons made, as on
+    any start but the first) and whose store then got n songs."""
+    s = h.Session(name, tray=tray)
+    try:
+        s.extra_env = {"SDL_AUDIODRIVER": "dummy"}
+        s.start()
+        s.zolta.terminate()
+        s.wait_exit()
+        h.fill_store(s.db, songs(n, s.media))
+        return s
+    except BaseException:
+        s.close()
+        raise
+
+
+def start_time(s):
+    """Seconds from the start of the program to its window mapped, and to it painted."""
+    began = time.monotonic()
+    s.start(wait=False)
+    h.wait_until(lambda: s.main_window(), 60, "the window", interval=0.005)
+    mapped = time.monotonic() - began
+    h.wait_until(lambda: window_painted(s), 60, "the first paint", interval=0.01)
+    painted = time.monotonic() - began
+    s.window = s.main_window()
+    return mapped, painted
+
+
+def bench_startup(tone):
+    ref = statistics.median(mpv_start_to_playing(tone)[0] for _ in range(3))
+    for n, goal in ((0, None), (10000, 0.5), (100000, 3.0)):
+        s = warm_session("bench-start-%d" % n, n)
+        runs = []
+        try:
+            for _ in range(3):
+                runs.append(start_time(s))
+                s.zolta.terminate()
+                s.wait_exit(timeout=30)
+        finally:
+            s.close()
+        for i, what in ((0, "mapped"), (1, "painted")):
+            value = statistics.median(r[i] for r in runs)
+            report("start to window shown, %d songs (%s)" % (n, what), "%.3f" % value, "s",
+                   "%.3f s to play" % ref, "<= %.1f s" % goal if goal else "-",
+                   goal is None or value <= goal)
+
+
+def bench_memory(tone):
+    s = warm_session("bench-memory", 10000)
+    try:
+        start_time(s)
+        time.sleep(2.0)
+        mine = rss_mb(s.zolta.pid)
+        _, ref = mpv_cpu(tone, 0.5)
+        report("resident memory, 10000 songs listed", "%.1f" % mine, "MB", "%.1f MB" % ref,
+               "<= 150 MB", mine <= 150)
+    finally:
+        s.close()
+
+
+def playing_session(tone, driver="dummy"):
+    s = h.Session("bench-cpu")
+    s.extra_env = {"SDL_AUDIODRIVER": driver}
+    h.fill_store(s.db, [("Tone", tone, "", "Bench", 120)])
+    s.start()
+    return s
+
+
+def bench_cpu(tone, seconds=10.0):
+    ref, _ = mpv_cpu(tone, seconds)
+    refs = "%.2f %%" % ref
+
+    s = playing_session(tone)
+    try:
+        pid, x = s.zolta.pid, xvfb_pid(s)
+        time.sleep(1.0)
+
+        def measure(label, goal, limit):
+            time.sleep(1.0)
+            w0, x0 = writes(pid), cpu_ns(x)
+            share = cpu_share(pid, seconds)
+            wrote, xcpu = writes(pid) - w0, (cpu_ns(x) - x0) / 1e9 / seconds * 100
+            report(label, "%.2f" % share, "%", refs, goal, share <= limit)
+            print("%52s X writes %d in %.0f s, X server %.2f %% of a core" % (
+                "", wrote, seconds, xcpu), flush=True)
+            return share, wrote
+
+        measure("CPU stopped, window shown (list page)", "< 0.2 %", 0.2)
+        s.click("btnClose", settle=0.5)
+        measure("CPU stopped, window hidden", "< 0.2 %", 0.2)
+        s.tray_double_click()
+        h.wait_until(lambda: s.main_window(), 5, "the window back")
+
+        s.click(h.row_place(0), settle=1.5)  # plays, now-playing page
+        measure("CPU playing, now-playing page shown", "<= 2 x mpv", 2 * ref)
+        s.click("btnPlay", settle=0.5)
+        share, wrote = measure("CPU paused, window shown", "< 0.5 %", 0.5)
+        print("%52s frames painted while paused: %s" % (
+            "", "none (no X writes)" if wrote == 0 else "some (%d X writes)" % wrote))
+        s.click("btnPlay", settle=0.5)
+        s.click("btnClose", settle=0.5)
+        measure("CPU playing, window hidden to the tray", "<= 1.0 x mpv", ref)
+    finally:
+        s.close()
+
+
+def bench_add(tone, stored=100000, added=1000):
+    s = h.Session("bench-add", tray=False)
+    try:
+        s.extra_env = {"SDL_AUDIODRIVER": "dummy"}
+        folder = os.path.join(s.media, "new")
+        os.makedirs(folder)
+        small = h.write_tone(os.path.join(s.media, "small.wav"), 440, 0.05)
+        for i in range(added):
+            shutil.copyfile(small, os.path.join(folder, "n%04d.wav" % i))
+        h.fill_store(s.db, songs(stored, s.media))
+        s.start()
+        s.click("btnAdd", settle=0.5)
+        s.wait_dialog("Open")
+        s.type(folder + "/")
+        s.key("Return")
+        time.sleep(2.0)
+        s.key("shift+Tab")
+        s.key("ctrl+a")
+        time.sleep(1.0)
+        # The window answers again once the rows are built: a press on btnSet queued right
+        # after the dialog closes reports its click when the add handler has returned.
+        probe = s.screen_point("btnSet")
+        began = time.monotonic()
+        s.xdo("key", "Return")
+        s.xdo("mousemove", *probe, "click", 1)
+        count = lambda: h.read_store(s.db, "select count(*) from quavel_lst", timeout=2)[0][0]
+        s.stats.wait_click("btnSet", timeout=120)
+        shown = [r["time"] for r in s.stats.snapshot()
+                 if r["fields"].get("btnName") == "btnSet"][0] - began
+        h.wait_until(lambda: count() >= stored + added, 300, "the batch stored", interval=0.05)
+        stored_s = time.monotonic() - began
+        assert count() == stored + added
+    finally:
+        s.close()
+    # the reference: mpv given the same 1 000 files as a play list, to its first sound
+    tmp = tempfile.mkdtemp(prefix="mpv-list-")
+    try:
+        small = h.write_tone(os.path.join(tmp, "small.wav"), 440, 0.05)
+        for i in range(added):
+            shutil.copyfile(small, os.path.join(tmp, "n%04d.wav" % i))
+        h.write_tone(os.path.join(tmp, "n0000.wav"), 440, 2)
+        listing = os.path.join(tmp, "list.m3u")
+        with open(listing, "w") as f:
+            f.write("\n".join(os.path.join(tmp, "n%04d.wav" % i) for i in range(added)))
+        _, ref = mpv_start_to_playing(listing)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    report("add %d files into %d: rows shown" % (added, stored), "%.3f" % shown, "s",
+           "%.3f s list to play" % ref, "<= 1 s", shown <= 1.0)
+    report("add %d files into %d: batch stored" % (added, stored), "%.3f" % stored_s, "s",
+           "%.3f s list to play" % ref, "<= 3 s", stored_s <= 3.0)
+
+
+def bench_latency(tone, runs=5):
+    """The release of a click on btnNext while a silent song plays, to the next song's first
+    sample at the output (SDL's disk output, read as it grows; its driver writes 46 ms of
+    sound at a time, so a figure holds up to that much of the device's own period). The
+    time to start xdotool counts in the figure."""
+    silent = h.write_tone(tone + ".silent.wav", 0, 120)
+    ref = statistics.median(mpv_start_to_playing(tone)[1] for _ in range(3))
+    s = h.Session("bench-latency", tray=False)
+    try:
+        h.fill_store(s.db, [("Silence", silent, "", "Bench", 120),
+                            ("Tone", tone, "", "Bench", 120)])
+        h.set_config(s.db, con_circle=1001)
+        s.start()
+        out = []
+        for _ in range(runs):
+            s.click(h.row_place(0), settle=1.5)  # the silent song, from the list page
+            s.move("btnNext")
+            time.sleep(0.8)
+            s.xdo("mousedown", 1)  # the click happens on the release
+            time.sleep(0.3)
+            start = s.audio.size()
+            began = time.monotonic()
+            release = subprocess.Popen(["xdotool", "mouseup", "1"], env=s.env())
+            first = None
+            end = began + 5
+            pos = start
+            while time.monotonic() < end and first is None:
+                size = s.audio.size()
+                if size > pos:
+                    if s.audio.loud_frames(pos, size, threshold=50):
+                        first = time.monotonic()
+                    pos = size
+                time.sleep(0.0005)
+            release.wait(5)
+            if first is None:
+                raise h.E2EError("no sound after btnNext")
+            out.append(first - began)
+            s.click("btnReturn", settle=1.8)
+    finally:
+        s.close()
+    value = statistics.median(out)
+    report("btnNext to first sample at the output (median of %d)" % runs,
+           "%.1f" % (value * 1000), "ms", "%.1f ms load to play" % (ref * 1000), "<= 50 ms",
+           value <= 0.05)
+    print("%52s each: %s ms" % ("", " ".join("%.0f" % (v * 1000) for v in out)))
+
+
+def main():
+    args = sys.argv[1:]
+    if args and os.path.isfile(args[0]):
+        h.ZOLTA = os.path.abspath(args.pop(0))
+    elif not h.ZOLTA:
+        h.ZOLTA = os.path.join(ROOT, "build", "Zolta")
+    if not MPV:
+        sys.exit("mpv is not installed (scripts/install-deps.sh installs it)")
+    figures = args or ["startup", "memory", "cpu", "add", "latency"]
+    work = tempfile.mkdtemp(prefix="zolta-bench-")
+    try:
+        tone = h.write_tone(os.path.join(work, "tone.wav"), 440, 120)
+        for name in figures:
+            globals()["bench_" + name](tone)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    missed = [r[0] for r in ROWS if not r[5]]
+    print("\n%d figures, %d missed%s" % (len(ROWS), len(missed),
+                                        (": " + "; ".join(missed)) if missed else ""))
+
+
+if __name__ == "__main__":
+    main()
