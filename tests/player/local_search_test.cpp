@@ -1,0 +1,184 @@
+// The local search: the box slides in and out, a search runs when a key release leaves a
+// text of a new length (in UTF-16 units), the hits' titles fill the panel, and picking one
+// marks the first row with that title on the list page and resets the box.
+#include "PlayListFixture.h"
+
+#include "platform/scene/TvxRectangle.h"
+#include "platform/scene/controls/TvxHudTextBox.h"
+#include "platform/scene/controls/TvxStringListBox.h"
+
+namespace {
+constexpr TAlphaColor kOrange = 0xFFFFA500;
+const QString kPrompt = QStringLiteral("输入本地歌曲信息");
+}  // namespace
+
+class LocalSearch : public PlayListFixture {
+ protected:
+  // Songs whose singers and albums hold none of the letters typed.
+  TunitMain& OpenSongs(const QStringList& titles) {
+    TSongList songs;
+    for (int i = 0; i < titles.size(); ++i) {
+      auto s = std::make_unique<TTSL>();
+      s->s_title = titles[i];
+      s->s_singer = QString("Q%1").arg(i);
+      s->s_path = Tone(QString("s%1.wav").arg(i), 30);
+      s->s_addtime = 2601010000 + i;
+      songs.push_back(std::move(s));
+    }
+    InsertSongs(songs);
+    TunitMain& w = Open();
+    CountEvents(w);
+    return w;
+  }
+  // Slides the box in and clicks it (which selects all of its text).
+  void OpenBox() {
+    Click(window->btnLocalSearch);
+    Run(0.8);
+    ASSERT_EQ(window->hudtextSearch->Position().X, 0);
+    window->mainBs->UpdateScene();
+    Click(window->hudtextSearch);
+    ASSERT_EQ(window->mainBs->Focused(), window->hudtextSearch);
+  }
+  void Type(QChar c) {
+    window->mainBs->KeyPress(uint16_t(c.toUpper().unicode()), c);
+    window->mainBs->KeyRelease(uint16_t(c.toUpper().unicode()), c);
+  }
+  void Key(uint16_t key) {
+    window->mainBs->KeyPress(key);
+    window->mainBs->KeyRelease(key);
+  }
+  QStringList Hits() const { return window->StringListBoxSearch->Texts(); }
+  void Pick(int i) {
+    window->mainBs->UpdateScene();
+    TvxListBoxItem* item = window->StringListBoxSearch->ListItems(i);
+    ASSERT_NE(item, nullptr);
+    Click(item);
+  }
+  TAlphaColor Back(int i) {
+    return window->Row(i)->FindBinding<TvxRectangle>("backcolor")->Fill().Color();
+  }
+};
+
+TEST_F(LocalSearch, TheButtonSlidesTheBoxInAndOut) {
+  TunitMain& w = Open();
+  EXPECT_EQ(w.hudtextSearch->Position().X, 107);
+  Click(w.btnLocalSearch);
+  Run(0.8);
+  EXPECT_EQ(w.hudtextSearch->Position().X, 0);
+  Click(w.btnLocalSearch);
+  Run(0.2);
+  // A click while it moves sends it out again.
+  Click(w.btnLocalSearch);
+  Run(0.8);
+  EXPECT_EQ(w.hudtextSearch->Position().X, 107);
+  EXPECT_FALSE(w.RectangleSearch->Visible());
+}
+
+TEST_F(LocalSearch, OnlyAKeyReleaseThatChangesTheLengthSearches) {
+  TunitMain& w = OpenSongs({"xa1", "xab2", "xac3", "other", "x'q"});
+  OpenBox();
+  EXPECT_EQ(w.hudtextSearch->SelText(), kPrompt);
+  // A key that leaves the prompt as it is: eight units, Tag 8, no search.
+  Key(vk::Shift);
+  EXPECT_FALSE(w.RectangleSearch->Visible());
+  EXPECT_EQ(w.hudtextSearch->Tag(), 8);
+  Type('a');
+  EXPECT_EQ(w.hudtextSearch->Text(), "a");
+  EXPECT_TRUE(w.RectangleSearch->Visible());
+  EXPECT_TRUE(w.StringListBoxSearch->HitTest());
+  EXPECT_EQ(Hits(), QStringList({"xa1", "xab2", "xac3"}));
+  Type('b');
+  EXPECT_EQ(w.hudtextSearch->Text(), "ab");
+  EXPECT_EQ(Hits(), QStringList({"xab2"}));
+  // c typed over the selected b: the length stays 2, so "ac" is not searched.
+  w.hudtextSearch->SetSelection(1, 1);
+  Type('c');
+  EXPECT_EQ(w.hudtextSearch->Text(), "ac");
+  EXPECT_EQ(Hits(), QStringList({"xab2"}));
+  EXPECT_EQ(w.hudtextSearch->Tag(), 2);
+  // Emptying the box searches nothing and leaves the panel.
+  w.hudtextSearch->SelectAll();
+  Key(vk::Back);
+  EXPECT_EQ(w.hudtextSearch->Text(), "");
+  EXPECT_EQ(w.hudtextSearch->Tag(), 0);
+  EXPECT_TRUE(w.RectangleSearch->Visible());
+  EXPECT_EQ(Hits(), QStringList({"xab2"}));
+  // A quote is searched as a character; a character outside the BMP counts two units.
+  Type('\'');
+  EXPECT_EQ(Hits(), QStringList({"x'q"}));
+  w.hudtextSearch->SetText(QString::fromUtf16(u"\U0001F3B5"));
+  uint16_t key = 0;
+  QChar ch;
+  w.hudtextSearchKeyUp(w.hudtextSearch, key, ch, 0);
+  EXPECT_EQ(w.hudtextSearch->Tag(), 2);
+  EXPECT_TRUE(Hits().isEmpty());
+  Shot("local-search");
+}
+
+TEST_F(LocalSearch, PickingAHitMarksTheFirstRowWithItsTitleAndResetsTheBox) {
+  UseServer();
+  TunitMain& w = OpenSongs({"one", "same", "two", "same", ""});
+  OpenBox();
+  Type('s');
+  ASSERT_EQ(Hits(), QStringList({"same", "same"}));
+  Pick(1);
+  EXPECT_EQ(Back(1), kOrange);
+  EXPECT_EQ(Back(3), 0u) << "only the first of the same title";
+  EXPECT_EQ(w.musicListBox->ItemIndex(), 1);
+  EXPECT_EQ(w.hudtextSearch->Text(), kPrompt);
+  EXPECT_EQ(w.hudtextSearch->Tag(), 8);
+  EXPECT_FALSE(w.RectangleSearch->Visible());
+  EXPECT_FALSE(w.StringListBoxSearch->HitTest());
+  Run(0.8);
+  EXPECT_EQ(w.hudtextSearch->Position().X, 107);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : server.Requests())
+      if (r.body.find("StringListBoxSearch") != std::string::npos) return true;
+    return false;
+  }));
+  // A click on a row clears the orange mark.
+  w.mainBs->UpdateScene();
+  w.mainBs->Click(At(w.Row(2)));
+  EXPECT_EQ(Back(1), 0u);
+}
+
+TEST_F(LocalSearch, PickingFromTheNowPlayingPageReturnsToTheListFirst) {
+  TunitMain& w = OpenSongs({"alpha", "beta", "gamma"});
+  w.mainBs->UpdateScene();
+  w.mainBs->Click(At(w.Row(0)));
+  ASSERT_TRUE(w.RectanglePlay->Visible());
+  OpenBox();
+  Type('g');
+  ASSERT_EQ(Hits(), QStringList({"gamma"}));
+  Pick(0);
+  Run(1);
+  EXPECT_TRUE(w.RectangleList->Visible());
+  EXPECT_FALSE(w.RectanglePlay->Visible());
+  EXPECT_EQ(Back(2), kOrange);
+}
+
+TEST_F(LocalSearch, AHitWithoutARowMarksNothingAndLeavingThePanelHidesIt) {
+  // The song to delete is the last row, below the result panel.
+  TunitMain& w = OpenSongs({"", "kept", "tall", "gone"});
+  OpenBox();
+  Type('o');
+  ASSERT_EQ(Hits(), QStringList({"gone"}));
+  // The song was deleted after the search: its hit marks nothing, and the panel stays.
+  DeleteRow(3);
+  ASSERT_TRUE(w.RectangleSearch->Visible());
+  Pick(0);
+  EXPECT_TRUE(w.RectangleSearch->Visible());
+  for (int i = 0; i < Rows(); ++i) EXPECT_EQ(Back(i), 0u);
+  // An empty title shows as "未知歌曲" in the list, so its hit marks nothing either.
+  w.hudtextSearch->SetText("Q0");
+  uint16_t key = 0;
+  QChar ch;
+  w.hudtextSearchKeyUp(w.hudtextSearch, key, ch, 0);
+  ASSERT_EQ(Hits(), QStringList({""}));
+  Pick(0);
+  EXPECT_EQ(Back(0), 0u);
+  w.StringListBoxSearchMouseLeave(w.StringListBoxSearch);
+  EXPECT_FALSE(w.RectangleSearch->Visible());
+  EXPECT_FALSE(w.StringListBoxSearch->HitTest());
+  EXPECT_EQ(Hits(), QStringList({""})) << "the results stay until the next search";
+}
