@@ -345,6 +345,19 @@ class AudioOut:
         wait_until(lambda: self.loud_frames(since) >= frames, timeout,
                    "sound at the output")
 
+    def wait_tone(self, want, timeout=10, what="the tone"):
+        """Waits until the last 0.4 s of output is a tone of want Hz (within 6 %)."""
+        seen = []
+
+        def playing():
+            f = self.recent_tone(0.4)
+            seen.append(round(f))
+            return abs(f - want) < want * 0.06
+        try:
+            wait_until(playing, timeout, "%s of %d Hz" % (what, want), interval=0.1)
+        except AssertionError as e:
+            raise E2EError("%s (heard %s)" % (e, seen[-8:]))
+
     def recent_tone(self, seconds=0.5, timeout=10):
         """Waits for a second of output and gives the tone of its last part."""
         start = self.size()
