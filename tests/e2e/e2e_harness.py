@@ -689,6 +689,13 @@ class Session:
     def key(self, *keys):
         self.xdo("key", "--delay", 60, *keys)
 
+    def wait_popup(self, timeout=5):
+        """Waits for MsgPop to stand open: the left part of its "确定" button shows."""
+        x, y = PLACES["msgBtnOk"]
+        return self.wait_picture(lambda img: colour_distance(
+            self.surface_pixel(img, (x - 24, y - 6)), (214, 214, 214)) < 30, timeout,
+            "the question pop-up")
+
     def tray_menu_exit(self):
         """Right-clicks the tray icon and picks "退出"."""
         panel = wait_until(lambda: self.find_window("panel"), 5, "the tray panel")

@@ -32,7 +32,9 @@ class PlayListTest(E2ETest):
     def ask(self, s, row, answer):
         """Presses a row's delete button and answers the question."""
         s.move(row_place(row, x=200))
-        s.click(row_place(row, x=DELETE_X), settle=0.7, away=False)
+        s.click(row_place(row, x=DELETE_X), settle=0.2, away=False)
+        s.wait_popup()
+        time.sleep(0.2)
         shot = s.shot("delete_question_%s" % answer)
         s.click(answer, settle=0.6)
         return shot
@@ -86,7 +88,9 @@ class PlayListTest(E2ETest):
         s.shot("list_after_delete")
 
         # clear: the question, then an empty list and store, and the tip picture again
-        s.click("btnClearlist", settle=0.7)
+        s.click("btnClearlist", settle=0.2)
+        s.wait_popup()
+        time.sleep(0.2)
         s.shot("clear_question")
         s.click("msgBtnOk", settle=0.6)
         s.stats.wait_click("btnClearlist")

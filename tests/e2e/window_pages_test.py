@@ -30,9 +30,9 @@ class WindowPagesTest(E2ETest):
         # list page -> online page: the tip goes, the paging arrows come
         s.click("btnSearch", settle=0.8)
         s.stats.wait_click("btnSearch")
-        online = s.shot("online_page")
-        self.assertGreater(colour_distance(s.surface_mean(online, 250, 110, 150, 50), tip), 10,
-                           "the tip picture still shows on the online page")
+        s.wait_picture(lambda img: colour_distance(
+            s.surface_mean(img, 250, 110, 150, 50), tip) > 10, 5, "the tip picture gone")
+        s.shot("online_page")
 
         # back to the list page: the list is empty, so the tip shows again
         s.click("btnReturn", settle=0.3)
