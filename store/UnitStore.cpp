@@ -153,24 +153,22 @@ bool BuildStore(const std::string& path, bool replace) {
   return true;
 }
 
-// True for what a start killed while making the tables leaves: a database with no table
-// but ours, at least one of them missing, and no row in those there. False for anything
+// True for what a start killed while making the store leaves: a database with no table but
+// ours and no row in those there (a whole store has its settings row). False for anything
 // else, a file that is not a database or cannot be read among them.
 bool LeftWithoutTables(const std::string& path) {
   try {
     platform::TSQLiteDatabase db(path);
     auto tables =
         db.GetTable(QStringLiteral("select name from sqlite_master where type = 'table'"));
-    int ours = 0;
     for (; !tables->Eof(); tables->Next()) {
       const std::string name = tables->FieldAsString(0);
       if (name != "quavel_config" && name != "quavel_lst") return false;
-      ++ours;
       const QString probe = QStringLiteral("select 1 from ") + QString::fromStdString(name) +
                             QStringLiteral(" limit 1");
       if (db.GetTable(probe)->Count() > 0) return false;
     }
-    return ours < 2;
+    return true;
   } catch (const platform::ESQLiteException&) {
     return false;
   }

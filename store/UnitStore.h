@@ -58,8 +58,9 @@ std::string DatabasePath();
 // Deletes the older file, then creates folder, file, tables, default row and the index of
 // the duplicate test unless the file exists. A new file is built under another name in the
 // folder and renamed into place, so it appears whole or not at all. An existing file gets
-// the index when it has none; one left without its tables by an interrupted start (no table
-// but ours, one missing, no row in the others) is built anew, any other is kept as it is.
+// the index when it has none; one left unfinished by an interrupted start (no table but
+// ours, and no row in those there, the settings row among them) is built anew, any other is
+// kept as it is.
 // False only when the folder cannot be created; other failures are raised.
 bool InitDatabase();
 

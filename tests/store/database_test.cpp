@@ -102,7 +102,7 @@ TEST_F(StoreTest, FolderWithoutFileGetsAFreshStore) {
 }
 
 // What a start killed while the tables were being made leaves behind: no row in any table
-// and no table of anyone else's. Such a file is built anew.
+// (the settings row among them) and no table of anyone else's. Such a file is built anew.
 TEST_F(StoreTest, FileLeftWithoutItsTablesIsBuiltAnew) {
   struct Case {
     const char* name;
@@ -113,6 +113,8 @@ TEST_F(StoreTest, FileLeftWithoutItsTablesIsBuiltAnew) {
       {"database without tables", {QStringLiteral("pragma user_version = 7")}},
       {"settings table only", {QString::fromLatin1(kConfigTable)}},
       {"song table only", {QString::fromLatin1(kSongTable)}},
+      {"both tables without the settings row",
+       {QString::fromLatin1(kConfigTable), QString::fromLatin1(kSongTable)}},
   };
   ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
   for (const Case& c : cases) {
@@ -145,9 +147,11 @@ TEST_F(StoreTest, ExistingFileWithContentIsKept) {
     QString probe;                    // a query whose answer must not change
   };
   const Case cases[] = {
-      {"both tables without the settings row",
-       {QString::fromLatin1(kConfigTable), QString::fromLatin1(kSongTable)},
-       QStringLiteral("select count(*) from quavel_config")},
+      {"both tables, holding a song but no settings row",
+       {QString::fromLatin1(kConfigTable), QString::fromLatin1(kSongTable),
+        QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,s_ltime,"
+                       "s_addtime,s_npt) values('kept','/m/k.mp3','al','si','',1,2603091405,0)")},
+       QStringLiteral("select count(*) || ' ' || group_concat(s_title) from quavel_lst")},
       {"song table only, holding a song",
        {QString::fromLatin1(kSongTable),
         QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,s_ltime,"
