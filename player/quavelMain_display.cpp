@@ -1,6 +1,92 @@
-// Playback display: progress, times and the spectrum in the current row.
+// Playback display: progress, times and the spectrum in the current row, the report "2" for
+// a row that was left, and seeking by a click on the progress bar. The tick comes every
+// 50 ms; setting what is already shown repaints nothing.
 #include "player/quavelMain.h"
 
-void TunitMain::AudioProcess(int32_t, float, float, const TFFTData&, const TWaveData&) {}
-void TunitMain::DrawSpectrum(const TFFTData&) {}
-void TunitMain::musicProgressMouseUp(TvxObject*, TMouseButton, TShiftState, float, float) {}
+#include "online/common.h"
+#include "platform/scene/TvxImage.h"
+#include "platform/scene/TvxText.h"
+#include "platform/scene/controls/TvxListBox.h"
+#include "platform/scene/controls/TvxProgressBar.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSpecWidth = 25, kSpecHeight = 35;
+constexpr QRgb kSpecBack = 0xFF808080, kSpecInk = 0xFFFFFFFF;
+
+// A length or position as the tick gives it; what no position can be counts as 0.
+double Ms(float v) { return std::isfinite(v) && v > 0 ? double(v) : 0.0; }
+
+// Milliseconds as "nn:ss": rounded to the millisecond, minutes within the hour, seconds cut.
+QString TimeText(float ms) {
+  const double withinHour = std::fmod(Ms(ms), 3600000.0);
+  const int64_t whole = int64_t(std::nearbyint(withinHour)) % 3600000;
+  return QStringLiteral("%1:%2")
+      .arg(whole / 60000, 2, 10, QLatin1Char('0'))
+      .arg(whole / 1000 % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+void TunitMain::AudioProcess(int32_t, float MaxPos, float CurPos, const TFFTData& NFFT,
+                             const TWaveData&) {
+  const int32_t now = CurConfig ? CurConfig->now_psi : -1;
+  // Tracking waits while no row stands at the current index.
+  if (TvxListBoxItem* row = Row(now); row && (!_ptam || _ptam->id != now)) {
+    if (_ptam)
+      new TSendLSStatus(_ptam->song, _ptam->singer, QString::fromLatin1(psLeft));
+    else
+      _ptam = std::make_unique<TTamp>();
+    _ptam->id = now;
+    _ptam->singer = row->Binding(QStringLiteral("songer"));
+    _ptam->song = row->Binding(QStringLiteral("title"));
+  }
+  musicProgress->SetMin(0);
+  musicProgress->SetMax(float(Ms(MaxPos)));
+  musicProgress->SetValue(float(Ms(CurPos)));
+  vxtxtTotalTime->SetText(TimeText(MaxPos));
+  vxtxtCurTime->SetText(TimeText(CurPos));
+  if (TaskbarOn() && FTaskBarList)
+    FTaskBarList->SetProgressValue(Handle(), uint64_t(std::nearbyint(Ms(CurPos))),
+                                   uint64_t(std::nearbyint(Ms(MaxPos))));
+  DrawSpectrum(NFFT);
+}
+
+void TunitMain::DrawSpectrum(const TFFTData& NFFT) {
+  QImage frame(kSpecWidth, kSpecHeight, QImage::Format_ARGB32);
+  frame.fill(kSpecBack);
+  auto line = [&frame](int x, int y) {
+    if (y < 0 || y >= kSpecHeight) return;
+    QRgb* px = reinterpret_cast<QRgb*>(frame.scanLine(y));
+    for (int i = x; i < x + 4; ++i) px[i] = kSpecInk;
+  };
+  for (size_t k = 0; k < 5; ++k) {
+    const double level = std::fabs(double(NFFT[15 + k])) * 500;
+    // NaN fails both tests and counts as silence.
+    const int32_t h = level >= kSpecHeight ? kSpecHeight : level > 0 ? int32_t(level) : 0;
+    int32_t& peak = specPeaks[k];
+    int32_t& bar = specBars[k];
+    peak = h < peak ? peak - 1 : h;
+    bar = h < bar ? bar - 3 : h;
+    if (peak < 0) peak = 0;
+    if (bar < 0) bar = 0;
+    const int x = int(5 * k);
+    line(x, kSpecHeight - peak);
+    for (int y = kSpecHeight - bar; y < kSpecHeight; ++y) line(x, y);
+  }
+  const int32_t now = CurConfig ? CurConfig->now_psi : -1;
+  if (TvxListBoxItem* row = Row(now))
+    if (auto* state = row->FindBinding<TvxImage>(QStringLiteral("playState")))
+      state->SetBitmap(frame);
+}
+
+void TunitMain::musicProgressMouseUp(TvxObject*, TMouseButton, TShiftState, float X, float) {
+  ClickStat(QStringLiteral("musicProgress"));
+  const double width = musicProgress->Width();
+  const double position = std::nearbyint(double(musicProgress->Max()) * double(X)) / width;
+  // A bar of no width, or a length of none, seeks to the start.
+  if (PlayerEngine)
+    PlayerEngine->SetSongPos(width > 0 && std::isfinite(position) ? float(position) : 0);
+}
