@@ -81,6 +81,18 @@ QString QuotedStr(const QString& text) {
 
 namespace {
 
+// Where path leads through symbolic links: SQLite keeps the file, and its journal, there.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char to[4096];
+    const ssize_t n = readlink(path.c_str(), to, sizeof to);
+    if (n <= 0 || size_t(n) == sizeof to) break;  // no link (or a name too long)
+    const std::string next(to, size_t(n));
+    path = next[0] == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
+  }
+  return path;
+}
+
 [[noreturn]] void FailPlacing(const std::string& path, int err) {
   throw platform::ESQLiteException("Failed to open database \"" + path + "\" : " +
                                    std::strerror(err));
@@ -189,7 +201,8 @@ void AddDupIndex(const std::string& path) {
 bool InitDatabase() {
   const std::string older = StoreDir() + "/quavel.db3";
   if (platform::FileExists(older)) platform::DeleteFile(older);  // a failed delete is ignored
-  const std::string path = DatabasePath();
+  // A link stays: the store is built, or built anew, where it leads.
+  const std::string path = LinkTarget(DatabasePath());
   if (!platform::FileExists(path)) {
     if (!platform::ForceDirectories(StoreDir())) return false;
     if (BuildStore(path, false)) return true;

@@ -60,7 +60,7 @@ std::string DatabasePath();
 // folder and renamed into place, so it appears whole or not at all. An existing file gets
 // the index when it has none; one left unfinished by an interrupted start (no table but
 // ours, and no row in those there, the settings row among them) is built anew, any other is
-// kept as it is.
+// kept as it is. A database file that is a symbolic link is followed.
 // False only when the folder cannot be created; other failures are raised.
 bool InitDatabase();
 

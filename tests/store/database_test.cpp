@@ -18,6 +18,8 @@ const char kSongTable[] =
     "varchar(2000) default 0,s_artist varchar(500),s_singer varchar(500),s_url "
     "varchar(2000) default 0,s_ltime integer default 0,s_addtime integer,s_npt integer "
     "default 0)";
+const char kDefaultRow[] =
+    "insert into quavel_config(con_volv,con_sort,con_circle) values(100,10,1003)";
 const char kDupIndex[] = "quavel_lst_dup";
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -261,4 +263,62 @@ TEST_F(StoreTest, FileThatCannotBeOpenedIsRaised) {
   EXPECT_THROW(InitDatabase(), platform::ESQLiteException);
   EXPECT_EQ(FolderEntries(StoreDir()), std::vector<std::string>{"Zoltav5.db3"});
   EXPECT_TRUE(platform::DirectoryExists(DatabasePath()));
+}
+
+// A database file that is a symbolic link stays one: a store is built, or built anew, where
+// it points, and one there is used as it is.
+TEST_F(StoreTest, LinkedDatabaseFileIsFollowed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::string link;                 // the link's text
+    std::string target;               // where it points, from the store folder
+    std::vector<QString> statements;  // run on an empty file there; none: no file there
+  };
+  const std::string elsewhere = root_ + "/elsewhere";
+  const Case cases[] = {
+      {"to no file beside it", "linked.db3", "linked.db3", {}},
+      {"to no file in another folder", elsewhere + "/z.db3", elsewhere + "/z.db3", {}},
+      {"to a file left without its tables", "linked.db3", "linked.db3",
+       {QStringLiteral("pragma user_version = 7")}},
+      {"to a whole store with a song", elsewhere + "/z.db3", elsewhere + "/z.db3",
+       {QString::fromLatin1(kConfigTable), QString::fromLatin1(kSongTable),
+        QString::fromLatin1(kDefaultRow),
+        QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,s_ltime,"
+                       "s_addtime,s_npt) values('kept','/m/k.mp3','al','si','',1,2603091405,0)")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(StoreDir());
+    fs::remove_all(elsewhere);
+    ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
+    ASSERT_TRUE(platform::ForceDirectories(elsewhere));
+    const std::string target = c.target[0] == '/' ? c.target : StoreDir() + "/" + c.target;
+    if (!c.statements.empty()) {
+      WriteFile(target, "");
+      platform::TSQLiteDatabase db(target);
+      for (const QString& sql : c.statements) db.ExecSQL(sql);
+    }
+    fs::create_symlink(c.link, DatabasePath());
+    bool ready = false;
+    EXPECT_NO_THROW(ready = InitDatabase());
+    EXPECT_TRUE(ready);
+    if (!ready) continue;
+    EXPECT_TRUE(fs::is_symlink(DatabasePath()));
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink(DatabasePath(), error).string(), c.link);
+    EXPECT_EQ(Query(QStringLiteral("select count(*) || ' ' || con_circle from quavel_config")),
+              "1 1003");
+    EXPECT_EQ(Titles(ListSongs(0)), c.statements.size() > 2
+                                        ? std::vector<QString>{QStringLiteral("kept")}
+                                        : std::vector<QString>{});
+    // Nothing but the link and its file is left in either folder.
+    std::vector<std::string> left = FolderEntries(StoreDir());
+    for (const std::string& e : FolderEntries(elsewhere)) left.push_back("elsewhere/" + e);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want{"Zoltav5.db3",
+                                  c.target[0] == '/' ? "elsewhere/z.db3" : c.target};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+  }
 }
