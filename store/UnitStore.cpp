@@ -1,6 +1,7 @@
 #include "store/UnitStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -186,6 +187,34 @@ bool LeftWithoutTables(const std::string& path) {
   }
 }
 
+// Held while a start looks at the store and builds it, so that starts at the same moment
+// (several files opened at once) do so one after the other: none builds anew a store that
+// another has just made and begun to use. A start that cannot have it soon (a folder
+// without locks, a holder that is stuck) goes on without it.
+class StartLock {
+ public:
+  explicit StartLock(const std::string& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    for (int waitedMs = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waitedMs += 10) {
+      if (errno != EWOULDBLOCK || waitedMs >= 5000) {
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+      usleep(10000);
+    }
+  }
+  ~StartLock() {
+    if (fd_ >= 0) close(fd_);  // lets go of the lock
+  }
+  StartLock(const StartLock&) = delete;
+  StartLock& operator=(const StartLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // The index only speeds up the duplicate test: a file it cannot be made on (not a database,
 // no song table, locked) is accepted as before.
 void AddDupIndex(const std::string& path) {
@@ -203,13 +232,13 @@ bool InitDatabase() {
   if (platform::FileExists(older)) platform::DeleteFile(older);  // a failed delete is ignored
   // A link stays: the store is built, or built anew, where it leads.
   const std::string path = LinkTarget(DatabasePath());
-  if (!platform::FileExists(path)) {
-    if (!platform::ForceDirectories(StoreDir())) return false;
-    if (BuildStore(path, false)) return true;
+  if (!platform::FileExists(path) && !platform::ForceDirectories(StoreDir())) return false;
+  bool built = false;
+  {
+    const StartLock lock(StoreDir());
+    if (!platform::FileExists(path)) built = BuildStore(path, false);
+    if (!built && LeftWithoutTables(path)) built = BuildStore(path, true);
   }
-  if (LeftWithoutTables(path))
-    BuildStore(path, true);
-  else
-    AddDupIndex(path);
+  if (!built) AddDupIndex(path);
   return true;
 }

@@ -60,7 +60,8 @@ std::string DatabasePath();
 // folder and renamed into place, so it appears whole or not at all. An existing file gets
 // the index when it has none; one left unfinished by an interrupted start (no table but
 // ours, and no row in those there, the settings row among them) is built anew, any other is
-// kept as it is. A database file that is a symbolic link is followed.
+// kept as it is. A database file that is a symbolic link is followed. Starts at the same
+// moment do this one after the other.
 // False only when the folder cannot be created; other failures are raised.
 bool InitDatabase();
 

@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -136,4 +140,70 @@ TEST_F(StoreTest, FirstStartKilledAsTheFileAppearsLeavesAWholeStore) {
     EXPECT_EQ(LoadConfig()->con_volv, 100);
     EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), std::vector<int32_t>{1});
   }
+}
+
+// Two starts at the same moment (a file manager opening several songs) on a file left
+// unfinished: both would build it anew. The other start is held still just after it began
+// its new file; this one meanwhile gets its store and keeps a song in it, which the other's
+// renaming must not throw away.
+TEST_F(StoreTest, StartAtTheSameMomentKeepsWhatTheFirstStored) {
+  const std::string tempPrefix = DatabasePath().substr(StoreDir().size() + 1) + ".new-";
+  bool held = false;
+  for (int round = 0; round < 20 && !held; ++round) {
+    std::system(("rm -rf '" + StoreDir() + "'").c_str());
+    ASSERT_TRUE(platform::ForceDirectories(StoreDir()));
+    { std::ofstream unfinished(DatabasePath()); }  // what a killed first start left
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, StoreDir().c_str(), IN_CREATE), 0);
+    Child other{StartHelper("other", 0)};
+    ASSERT_GT(other.pid, 0);
+    bool stopped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stopped && std::chrono::steady_clock::now() < deadline &&
+           waitpid(other.pid, &other.status, WNOHANG) == 0) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; n > 0 && at < n && !stopped;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->len && std::strncmp(e->name, tempPrefix.c_str(), tempPrefix.size()) == 0)
+          stopped = kill(other.pid, SIGSTOP) == 0;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+    close(watch);
+    if (!stopped) continue;
+    struct stat st {};
+    ASSERT_EQ(stat(DatabasePath().c_str(), &st), 0);
+    held = st.st_size == 0;  // else it renamed before it was held: another round
+    if (!held) {
+      kill(other.pid, SIGCONT);
+      continue;
+    }
+
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::thread first([&] {
+      try {
+        if (!InitDatabase()) failure = "InitDatabase gave false";
+        InsertSongs(Batch({QStringLiteral("mine")}));
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+      done = true;
+    });
+    // Time for an unhindered start to store its song; then the other goes on.
+    for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(other.pid, SIGCONT);
+    ASSERT_EQ(waitpid(other.pid, &other.status, 0), other.pid);
+    other.reaped = true;
+    first.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(WIFEXITED(other.status) && WEXITSTATUS(other.status) == 0) << other.status;
+    EXPECT_EQ(Titles(ListSongs(0)), std::vector<QString>{QStringLiteral("mine")});
+    EXPECT_EQ(LoadConfig()->circle, 1003);
+  }
+  ASSERT_TRUE(held) << "the other start was never held before it renamed its file";
 }
