@@ -31,8 +31,8 @@ class ProgramStart : public ::testing::Test {
     env.insert("SDL_AUDIODRIVER", "dummy");
     for (const char* v : {"ZOLTA_STATS_HOST", "ZOLTA_SITE_HOST", "ZOLTA_SEARCH_HOST"}) env.insert(v, "");
     // This process looks at the same store and named objects as the program.
-    for (const QString& k : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-      qputenv(k.toUtf8(), env.value(k).toUtf8());
+    for (const char* k : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+      qputenv(k, env.value(k).toUtf8());
   }
   void TearDown() override {
     for (QProcess* p : started) {

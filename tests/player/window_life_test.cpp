@@ -77,7 +77,9 @@ TEST_F(WindowLife, StoredBackgroundIsAppliedAndAnEmptyOneBecomesTheFirst) {
     const QImage formFill = TunitMain::ArtImage("bg1", QSize(520, 315));
     const QImage expected = c.applied ? w.DBImage[size_t(c.applied - 1)]->Bitmap() : formFill;
     EXPECT_EQ(w.RectangleRoot->Fill().Bitmap(), expected) << c.skin.toStdString();
-    if (c.applied) EXPECT_EQ(w.RectangleSet->Fill().Bitmap(), expected);
+    if (c.applied) {
+      EXPECT_EQ(w.RectangleSet->Fill().Bitmap(), expected);
+    }
     EXPECT_EQ(CurConfig->skin_name, c.after);
     window.reset();
   }
@@ -100,8 +102,11 @@ TEST_F(WindowLife, PlayModeSetsTheModeButtonAndVolumeTheSlider) {
     });
     TunitMain& w = Open();
     EXPECT_EQ(w.btnCircle->Hint(), c.hint);
-    if (c.picture >= 0) EXPECT_EQ(w.btnCircle->Bitmap(), w.bmplist1.Bitmap(c.picture));
-    else EXPECT_TRUE(w.btnCircle->Bitmap().isNull());
+    if (c.picture >= 0) {
+      EXPECT_EQ(w.btnCircle->Bitmap(), w.bmplist1.Bitmap(c.picture));
+    } else {
+      EXPECT_TRUE(w.btnCircle->Bitmap().isNull());
+    }
     ASSERT_NE(PlayerEngine, nullptr);
     EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.volume / 100.0f);
     EXPECT_NEAR(w.soundTrackBar->Value(), c.slider, 1e-4);
@@ -191,8 +196,11 @@ TEST_F(WindowLife, CloseButtonHidesOrMinimisesAndTheTrayBringsItBack) {
   TunitMain& w = Open();
   w.show();
   w.btnCloseClick(nullptr);
-  if (w.TrayAvailable()) EXPECT_FALSE(w.isVisible());
-  else EXPECT_TRUE(w.isMinimized());
+  if (w.TrayAvailable()) {
+    EXPECT_FALSE(w.isVisible());
+  } else {
+    EXPECT_TRUE(w.isMinimized());
+  }
   w.TrayIcon1DblClick(nullptr);
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.isMinimized());
