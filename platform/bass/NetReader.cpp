@@ -199,6 +199,12 @@ int NetReader::read(void* self, uint8_t* buf, int size) {
   return n;
 }
 
+bool NetReader::arrived(int64_t pos) {
+  std::lock_guard<std::mutex> lk(m_);
+  const int64_t end = bufStart_ + int64_t(buf_.size());
+  return pos <= end || (pos - end < kGap && !eof_);
+}
+
 int64_t NetReader::seek(void* self, int64_t offset, int whence) {
   auto* r = static_cast<NetReader*>(self);
   if (whence & AVSEEK_SIZE) return r->size_ >= 0 ? r->size_ : AVERROR(ENOSYS);

@@ -42,6 +42,9 @@ class NetReader : public std::enable_shared_from_this<NetReader> {
   int64_t size() const { return size_; }
   int64_t downloaded() const { return downloaded_.load(); }
   bool expired() const { return opening_ && Clock::now() > deadline_; }
+  // Whether the stream has come up to pos, or nearly: reading there needs no more waiting
+  // for the server than reading on does.
+  bool arrived(int64_t pos);
 
   // FFmpeg I/O callbacks; opaque is the reader.
   static int read(void* self, uint8_t* buf, int size);

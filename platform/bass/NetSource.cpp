@@ -102,6 +102,19 @@ int64_t NetSource::fileLength() const { return reader_ ? reader_->size() : -1; }
 
 int64_t NetSource::filePosition() const { return reader_ ? reader_->downloaded() : 0; }
 
+bool NetSource::seek(int64_t frame) {
+  // Without byte ranges a later point is reached by reading on to it, on the caller's
+  // thread and at the server's pace: only what has come, or nearly, is sought. The byte a
+  // frame lies at is taken as its share of the size.
+  if (reader_ && !reader_->seekable()) {
+    const int64_t size = reader_->size(), frames = lengthFrames();
+    if (size > 0 && frames > 0 && frame > 0 &&
+        !reader_->arrived(int64_t(double(size) * double(frame) / double(frames))))
+      return false;
+  }
+  return FfmpegSource::seek(frame);
+}
+
 // Demuxers of the formats a network stream may carry.
 constexpr char kNetFormats[] = "mp3,ogg,wav,aiff";
 

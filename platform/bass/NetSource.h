@@ -28,6 +28,7 @@ class NetSource : public FfmpegSource {
   int open(const std::string& url, const NetOptions& opt);
   int64_t fileLength() const override;
   int64_t filePosition() const override;
+  bool seek(int64_t frame) override;
   void abort() override;
 
  private:

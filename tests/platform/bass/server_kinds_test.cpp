@@ -6,8 +6,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <thread>
 
 using fixtures::RawServer;
 using fixtures::WriteToneWav;
@@ -79,8 +83,7 @@ TEST_F(ServerKindsTest, LengthSizeAndBitRateAgreeWithAndWithoutRanges) {
   }
 }
 
-// Forward (also further than a stream may read without finding audio), and back within
-// what has come: the samples after a seek are the file's own.
+// Forward and back within what has come: the samples after a seek are the file's own.
 TEST_F(ServerKindsTest, SeeksWithoutRangesLandWhereAsked) {
   WriteToneWav(dir.file("t.wav"), 440, 56.0);
   files_["long.wav"] = fixtures::ReadBytes(dir.file("t.wav"));
@@ -88,7 +91,7 @@ TEST_F(ServerKindsTest, SeeksWithoutRangesLandWhereAsked) {
   HSTREAM h = BASS_StreamCreateURL(PlainUrl("long.wav").c_str(), 0, BASS_STREAM_DECODE, nullptr,
                                    nullptr);
   ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
-  for (double at : {1.5, 0.25, 1.0, 55.0}) {
+  for (double at : {1.5, 0.25, 1.0}) {
     SCOPED_TRACE(at);
     const QWORD pos = BASS_ChannelSeconds2Bytes(h, at);
     ASSERT_TRUE(BASS_ChannelSetPosition(h, pos, BASS_POS_BYTE)) << BASS_ErrorGetCode();
@@ -109,6 +112,36 @@ TEST_F(ServerKindsTest, SeeksWithoutRangesLandWhereAsked) {
   // Half a second of the two is left (the encoder's padding aside).
   EXPECT_NEAR(BASS_ChannelBytes2Seconds(mp3, got), 0.5, 0.06);
   BASS_StreamFree(mp3);
+}
+
+// A server without byte ranges that sends at its own pace: a seek past what has come is
+// refused at once, instead of reading on to there on the caller's thread (the player's
+// window) at the server's pace. The stream goes on where it was.
+TEST_F(ServerKindsTest, SeekWithoutRangesPastWhatHasComeIsRefusedAtOnce) {
+  WriteToneWav(dir.file("t.wav"), 440, 56.0);
+  const std::string wav = fixtures::ReadBytes(dir.file("t.wav"));
+  std::atomic<size_t> sent{0};
+  RawServer slow([&](RawServer::Conn& c) {
+    if (!c.Send(RawServer::Head((long long)wav.size(), "audio/wav"))) return;
+    const size_t chunk = 1 << 16;
+    for (size_t at = 0; at < wav.size(); at += chunk) {
+      if (!c.Send(wav.substr(at, chunk))) return;
+      sent += std::min(chunk, wav.size() - at);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 3 MB/s
+    }
+  });
+  HSTREAM h = BASS_StreamCreateURL(slow.Url("/t.wav").c_str(), 0, BASS_STREAM_DECODE, nullptr,
+                                   nullptr);
+  ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  EXPECT_FALSE(BASS_ChannelSetPosition(h, BASS_ChannelSeconds2Bytes(h, 55.0), BASS_POS_BYTE));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_POSITION);
+  // The server had not sent that far when the seek came back.
+  EXPECT_LT(sent.load(), wav.size() / 2);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 0u);
+  char buf[4096];
+  ASSERT_EQ(BASS_ChannelGetData(h, buf, sizeof buf), DWORD(sizeof buf));
+  EXPECT_EQ(std::memcmp(buf, wav.data() + 44, sizeof buf), 0);
+  BASS_StreamFree(h);
 }
 
 }  // namespace
