@@ -62,6 +62,8 @@ int Library::init(int device, DWORD freq) {
   devRate_ = freq ? int(freq) : 44100;
   dev_ = 0;
   if (device != 0) {
+    // SIGINT and SIGTERM stay the program's: SDL would turn them into quit events nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return BASS_ERROR_DRIVER;
     SDL_AudioSpec want{}, have{};
     want.freq = devRate_;

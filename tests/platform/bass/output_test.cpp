@@ -3,6 +3,7 @@
 #include "BassTest.h"
 
 #include <atomic>
+#include <csignal>
 #include <cmath>
 
 using fixtures::WriteToneWav;
@@ -79,4 +80,13 @@ TEST_F(BassTest, DecodeChannelsGiveTheirSamplesToTheCaller) {
   ASSERT_TRUE(BASS_ChannelSetPosition(h, 4000, BASS_POS_BYTE));
   ASSERT_EQ(BASS_ChannelGetData(h, buf, 400), 400u);
   EXPECT_TRUE(std::equal(buf, buf + 200, want.begin() + 2000));
+}
+
+TEST_F(BassTest, OutputLeavesTheProgramsTerminationSignalsAlone) {
+  Init();
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+  }
 }
