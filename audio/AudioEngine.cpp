@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/bass/bass.h"
@@ -28,7 +29,17 @@ TAudioEngine::TAudioEngine(uint32_t HWND, const QString& _PluginPath) {
   PTime = new QTimer();
   PTime->setInterval(50);
   QObject::connect(PTime, &QTimer::timeout, [this] { platform::RunGuarded([this] { OnTimer(PTime); }); });
-  PTime->start();
+}
+
+void TAudioEngine::WriteEngineState(int32_t v) {
+  FPlayerState = v;
+  // A stopped engine has nothing to report: its tick would only wake the thread. The
+  // timer belongs to the thread that made the engine, where every start of a song runs.
+  if (!PTime || QThread::currentThread() != PTime->thread()) return;
+  if (v == esStopped)
+    PTime->stop();
+  else if (!PTime->isActive())
+    PTime->start();
 }
 
 TAudioEngine::~TAudioEngine() {

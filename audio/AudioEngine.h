@@ -116,7 +116,8 @@ class TAudioEngine {
   friend class TStreamCreateURLThread;
 
   void InitDevice(const QString& _PluginPath);
-  void WriteEngineState(int32_t v) { FPlayerState = v; }
+  // Also runs the tick while the engine is not stopped, and only then.
+  void WriteEngineState(int32_t v);
   void WriteVolume(float v);
   void WriteSysVolume(float v);
   void CreateEqualizer();

@@ -100,7 +100,7 @@ void TAudioEngine::StreamCreated(TStreamCreateURLThread* Sender) {
 
   Channel = Sender->Chan();
   if (Channel == 0) {
-    FPlayerState = esOpenFailed;
+    WriteEngineState(esOpenFailed);
     RaiseFinish(esOpenFailed);
     RaiseFail(esOpenFailed, Sender->ErrCode());
     return;
@@ -117,7 +117,7 @@ void TAudioEngine::StreamCreated(TStreamCreateURLThread* Sender) {
   BASS_ChannelSetAttribute(Channel, BASS_ATTRIB_VOL, FVolume);
   BASS_ChannelPlay(Channel, 0);
   BASS_ChannelSetSync(Channel, BASS_SYNC_END, 0, &TAudioEngine::EndSyncProc, nullptr);
-  FPlayerState = esPlaying;
+  WriteEngineState(esPlaying);
   RaiseEvent(esPlaying);
 }
 
@@ -131,20 +131,20 @@ void TAudioEngine::ChannelEnded(uint32_t chan) {
 
 void TAudioEngine::Pause() {
   BASS_ChannelPause(Channel);
-  FPlayerState = esPaused;
+  WriteEngineState(esPaused);
   RaiseEvent(esPaused);
 }
 
 void TAudioEngine::UnPause() {
   BASS_ChannelPlay(Channel, 0);
-  FPlayerState = esPlaying;
+  WriteEngineState(esPlaying);
   RaiseEvent(esPlaying);
 }
 
 void TAudioEngine::Stop() {
   if (StreamCreate) StreamCreate->Terminate();
   BASS_ChannelStop(Channel);
-  FPlayerState = esStopped;
+  WriteEngineState(esStopped);
   RaiseEvent(esStopped);
 }
 

@@ -29,6 +29,25 @@ TEST_F(TickTest, NoTicksWhileStopped) {
   EXPECT_TRUE(log_.ticks.empty());
 }
 
+TEST_F(TickTest, TicksComeBackWithEverySongAfterAStop) {
+  for (const int32_t reached : {esPlaying, esOpenFailed, esPlaying}) {
+    ASSERT_TRUE(PlayAndWait(reached == esPlaying ? Tone("tone.wav", 10) : Path("missing.ogg"),
+                            reached));
+    log_.ticks.clear();
+    EXPECT_TRUE(TicksArrive(3)) << "state " << reached;
+    engine_->Stop();
+    Settle(100);
+    log_.ticks.clear();
+    Settle(200);
+    EXPECT_TRUE(log_.ticks.empty());
+  }
+  // Paused, the tick goes on.
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10), esPlaying));
+  engine_->Pause();
+  log_.ticks.clear();
+  EXPECT_TRUE(TicksArrive(3));
+}
+
 TEST_F(TickTest, PlayingTicksCarryRealDataWithZeroTails) {
   engine_->SetVolume(1);  // a new engine starts silent
   ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10, 44100, 2, 440), esPlaying));
