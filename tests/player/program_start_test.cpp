@@ -107,7 +107,7 @@ TEST_F(ProgramStart, SecondStartHandsItsFileToTheRunningPlayer) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
   // The shell splits the path at its blanks; the pieces are joined again.
-  QProcess* second = Start(song.split(' '));
+  QProcess* second = Start(song.split(' ', Qt::SkipEmptyParts));
   ASSERT_TRUE(second->waitForFinished(10000));
   EXPECT_EQ(second->exitCode(), 0);
   const QString joined = song.split(' ', Qt::SkipEmptyParts).join(' ');
