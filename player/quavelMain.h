@@ -332,7 +332,7 @@ class TunitMain : public QWidget {
   // Removes the store record of a row that is about to go, unless it was never stored or
   // another row still shows it. Runs with FLedger's lock held.
   void DeleteRowRecord(TvxListBoxItem* row);
-  // The row whose delete button was shown last (hovering).
+  // The "loubtn" layout hovering showed last.
   TvxWeak<TvxVisualObject> FShownDeleteButton;
 
   // --- state of playback, display and volume ---
