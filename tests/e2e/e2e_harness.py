@@ -345,6 +345,15 @@ class AudioOut:
         wait_until(lambda: self.loud_frames(since) >= frames, timeout,
                    "sound at the output")
 
+    def recent_peak(self, seconds=0.3, timeout=10):
+        """The largest left-channel sample of the next stretch of output."""
+        start = self.size()
+        need = int(self.RATE * seconds) * self.FRAME
+        wait_until(lambda: self.size() - start >= need, timeout, "the output to advance")
+        data = self.read(self.size() - need, self.size())
+        return max((abs(v) for v in struct.unpack("<%dh" % (len(data) // 2), data)[0::2]),
+                   default=0)
+
     def wait_tone(self, want, timeout=10, what="the tone"):
         """Waits until the last 0.4 s of output is a tone of want Hz (within 6 %)."""
         seen = []

@@ -59,7 +59,9 @@ class OnlineSearchTest(E2ETest):
         self.assertEqual((title, singer, album, seconds, path), ("Moon River", "Andy", "Night",
                                                                  30, ""))
         self.assertTrue(stored_url.startswith(url), stored_url)
-        time.sleep(1.0)
+        # the stream comes from the search service's address and is heard
+        s.search.wait_request(lambda r: r["path"].startswith("/song/"), 10, "the stream")
+        s.audio.wait_tone(523, timeout=15, what="the online song")
         s.shot("now_playing_online_song")
 
         # back to the list page: the picked song is the list's one row
