@@ -1,13 +1,17 @@
 #include "store/UnitStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/system/Paths.h"
 #include "store/UnitStore_private.h"
@@ -111,6 +115,27 @@ std::string CreateFileBeside(const std::string& path) {
     }
     if (errno != EEXIST || attempt == 99) FailPlacing(name, errno);
   }
+}
+
+// Deletes what builds killed half-way left beside path: the files CreateFileBeside names
+// (and their journals) of processes that are gone.
+void DeleteLeftoverBuilds(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = path.substr(0, slash), prefix = path.substr(slash + 1) + ".new-";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> left;
+  while (const dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name + prefix.size(), &end, 10);
+    if (end == name + prefix.size() || *end != '-' || pid <= 0 || pid > INT32_MAX) continue;
+    if (kill(pid_t(pid), 0) == 0 || errno == EPERM) continue;  // its builder runs
+    left.push_back(dir + "/" + name);
+  }
+  closedir(d);
+  for (const std::string& f : left) unlink(f.c_str());
 }
 
 void DeleteWithJournal(const std::string& file) {
@@ -236,6 +261,7 @@ bool InitDatabase() {
   bool built = false;
   {
     const StartLock lock(StoreDir());
+    DeleteLeftoverBuilds(path);
     if (!platform::FileExists(path)) built = BuildStore(path, false);
     if (!built && LeftWithoutTables(path)) built = BuildStore(path, true);
   }

@@ -57,7 +57,8 @@ std::string DatabasePath();
 
 // Deletes the older file, then creates folder, file, tables, default row and the index of
 // the duplicate test unless the file exists. A new file is built under another name in the
-// folder and renamed into place, so it appears whole or not at all. An existing file gets
+// folder and renamed into place, so it appears whole or not at all (what a build killed
+// half-way leaves under its own name is deleted at the next start). An existing file gets
 // the index when it has none; one left unfinished by an interrupted start (no table but
 // ours, and no row in those there, the settings row among them) is built anew, any other is
 // kept as it is. A database file that is a symbolic link is followed. Starts at the same

@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -321,4 +323,24 @@ TEST_F(StoreTest, LinkedDatabaseFileIsFollowed) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(left, want);
   }
+}
+
+// A start killed while it built the store leaves its file, under a name of its own, in the
+// folder. The next start deletes such files of processes that are gone, and nothing else.
+TEST_F(StoreTest, FilesOfBuildsKilledHalfWayAreDeletedAtTheNextStart) {
+  Init();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string name = DatabasePath().substr(StoreDir().size() + 1);
+  const std::string dead = name + ".new-" + std::to_string(gone) + "-0";
+  const std::string running = name + ".new-" + std::to_string(getpid()) + "-3";
+  for (const std::string& f : {dead, dead + "-journal", running, name + ".new-notes"})
+    WriteFile(StoreDir() + "/" + f, "bytes");
+  ASSERT_TRUE(InitDatabase());
+  std::vector<std::string> want{name, running, name + ".new-notes"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(FolderEntries(StoreDir()), want);
+  EXPECT_EQ(Titles(ListSongs(0)), std::vector<QString>{});
 }
