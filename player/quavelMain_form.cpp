@@ -391,6 +391,7 @@ void TunitMain::CreateForm() {
 
   musicProgress->SetOrientation(vgHorizontal);
   musicProgress->SetMax(100);
+  musicProgress->SetAnimated(false);  // until a song plays
   soundTrackBar->SetOrientation(vgVertical);
   soundTrackBar->SetMax(100);
   soundTrackBar->SetValue(100);

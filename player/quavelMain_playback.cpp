@@ -188,6 +188,8 @@ void TunitMain::AudioEvent(int32_t) {
       default:
         break;
     }
+    // The band over the progress runs only while a song plays: paused, nothing is painted.
+    musicProgress->SetAnimated(PlayerEngine->EngineState() == esPlaying);
   }
   if (TaskbarOn()) initTaskbar();
 }

@@ -21,7 +21,28 @@ void StartShownLoops(TvxObject* o) {
   }
 }
 
+void StopLoops(TvxObject* o) {
+  for (TvxObject* c : o->ChildList()) {
+    if (c->IsAnimation()) {
+      auto* a = static_cast<TvxAnimation*>(c);
+      if (a->Loop() && a->Running()) a->StopAtCurrent();
+    } else {
+      StopLoops(c);
+    }
+  }
+}
+
 }  // namespace
+
+void TvxProgressBar::SetAnimated(bool a) {
+  if (FAnimated == a) return;
+  FAnimated = a;
+  for (TvxVisualObject* ind : {FHIndicator, FVIndicator}) {
+    if (!ind) continue;
+    if (!a) StopLoops(ind);
+    else if (ind->IsVisibleEffective()) StartShownLoops(ind);
+  }
+}
 
 TvxProgressBar::TvxProgressBar() {
   vgRegisterControlStyles();
@@ -103,7 +124,8 @@ void TvxProgressBar::UpdateParts() {
     ind->SetVisible(f > 0);
   }
   if (TvxVisualObject* other = upright ? FHIndicator : FVIndicator) other->SetVisible(false);
-  if (TvxVisualObject* ind = upright ? FVIndicator : FHIndicator; ind && ind->IsVisibleEffective())
+  if (TvxVisualObject* ind = upright ? FVIndicator : FHIndicator;
+      FAnimated && ind && ind->IsVisibleEffective())
     StartShownLoops(ind);
 }
 

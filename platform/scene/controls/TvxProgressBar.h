@@ -19,6 +19,9 @@ class TvxProgressBar : public TvxVisualObject {
   void SetOrientation(TvxOrientation o);
   // Value's share of the range, 0 .. 1 (0 for an empty range).
   float Fraction() const;
+  // Whether the style's loops over the indicator run (while it shows); off, they stand still.
+  bool Animated() const { return FAnimated; }
+  void SetAnimated(bool a);
 
   QString DefaultStyleName() const override { return QStringLiteral("progressbarstyle"); }
   bool GetFloatProperty(const QString& path, float& value) const override;
@@ -35,6 +38,7 @@ class TvxProgressBar : public TvxVisualObject {
 
   float FMin = 0, FMax = 100, FValue = 0;
   TvxOrientation FOrientation = vgHorizontal;
+  bool FAnimated = true;
   TvxVisualObject *FHTrack = nullptr, *FHIndicator = nullptr;
   TvxVisualObject *FVTrack = nullptr, *FVIndicator = nullptr;
 };

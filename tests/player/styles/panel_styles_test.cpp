@@ -248,3 +248,36 @@ TEST(MainWindowStyles, LabelsTakeTheirTextColourFromTheSet) {
 }
 
 }  // namespace
+
+// A bar that is not animated keeps its band still, so a paused song paints nothing; animated
+// again, the band runs its loop anew.
+TEST(MainWindowStyles, TheBandStandsStillWhileTheBarIsNotAnimated) {
+  StylesFixture f(220, 120);
+  auto* bar = f.Add<TvxProgressBar>();
+  bar->SetBounds(10, 10, 178, 14);
+  bar->SetResource("musicProgressStyle1");
+  bar->SetValue(50);
+  f.Render();
+  auto phase = [bar] {
+    float p = -1;
+    bar->FindStyleResource("hband")->GetFloatProperty("Phase", p);
+    return p;
+  };
+  f.Run(1.0);
+  bar->SetAnimated(false);
+  const float stood = phase();
+  const int frames = f.scene->FrameCount();
+  bar->SetValue(50);
+  bar->SetValue(60);
+  f.Render();
+  const int afterChange = f.scene->FrameCount();
+  f.Run(2.0);
+  QCoreApplication::processEvents();
+  EXPECT_FLOAT_EQ(phase(), stood);
+  EXPECT_EQ(f.scene->RunningAnimations(), 0);
+  EXPECT_EQ(f.scene->FrameCount(), afterChange);
+  EXPECT_GT(afterChange, frames);
+  bar->SetAnimated(true);
+  f.Run(1.0);
+  EXPECT_NEAR(phase(), 0.25f, 0.03);
+}
