@@ -26,6 +26,12 @@ class TvxSceneClock : public QObject {
   void SetOnTick(std::function<void()> f) { FOnTick = std::move(f); }
   // Milliseconds between ticks of the real clock.
   static constexpr int kFrameMs = 16;
+  // Between ticks while only looping animations run.
+  static constexpr int kLoopFrameMs = 33;
+  int FrameInterval() const { return FTimer.interval(); }
+  void SetFrameInterval(int ms) {
+    if (FTimer.interval() != ms) FTimer.setInterval(ms);
+  }
 
  private:
   void Tick();

@@ -118,7 +118,7 @@ void TvxVisualObject::PaintChild(QPainter& Canvas, TvxVisualObject* c, const QRe
   } else {
     cv = t.inverted().mapRect(visible);
   }
-  const bool leaf = c->ChildrenCount() == 0;
+  const bool leaf = !c->HasVisualChildren();
   if (leaf || c->ClipChildren()) {
     const float m = c->PaintMargin();
     if (!cv.intersects(c->LocalRect().adjusted(-m, -m, m, m))) return;
@@ -161,6 +161,7 @@ QImage TdxScene::RenderToImage() {
 
 void TdxScene::paintEvent(QPaintEvent* e) {
   FUpdatePending = false;
+  FUpdateWhole = false;
   platform::RunGuarded([&] {
     QPainter p(this);
     PaintScene(p, QRectF(e->rect()));

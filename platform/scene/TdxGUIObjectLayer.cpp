@@ -99,5 +99,13 @@ bool TdxGUIObjectLayer::SurfaceToScene(QTransform& out) const {
   }
   if (std::abs(area) < 0.5) return false;
   if (!FTwoSide && area < 0) return false;  // the back face
-  return QTransform::quadToQuad(src, dst, out);
+  if (!QTransform::quadToQuad(src, dst, out)) return false;
+  // A layer facing the viewer at depth 0 lies flat: keep its transform a plain translation
+  // (rounding leaves a trace of perspective, which would send every frame down the slow,
+  // projective drawing path).
+  auto near = [](double v, double to) { return std::abs(v - to) < 1e-6; };
+  if (near(out.m11(), 1) && near(out.m22(), 1) && near(out.m12(), 0) && near(out.m21(), 0) &&
+      near(out.m13(), 0) && near(out.m23(), 0) && near(out.m33(), 1))
+    out = QTransform::fromTranslate(std::round(out.dx() * 1e4) / 1e4, std::round(out.dy() * 1e4) / 1e4);
+  return true;
 }

@@ -38,6 +38,10 @@ TdxScene::TdxScene(QWidget* parent) : QWidget(parent), FRoot(new SceneRoot(this)
   setAttribute(Qt::WA_InputMethodEnabled, true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   FClock.SetOnTick([this] { platform::RunGuarded([this] { Tick(); }); });
+  // Layout runs soon after a change asks for it; what moves repaints its own places.
+  FLayoutTimer.setSingleShot(true);
+  FLayoutTimer.setInterval(0);
+  connect(&FLayoutTimer, &QTimer::timeout, this, [this] { platform::RunGuarded([this] { UpdateScene(); }); });
   FHintTimer.setSingleShot(true);
   FHintTimer.setInterval(600);
   connect(&FHintTimer, &QTimer::timeout, this, [this] {
@@ -172,11 +176,18 @@ void TdxScene::ObjectChanged(TvxObject* o) {
     // A leaf, or an object that clips, paints within its own rectangle and the room of its
     // effects; the effects of what holds it spread that further. Anything else may paint
     // anywhere.
-    bool small = visual != nullptr && (visual->ClipChildren() || visual->ChildrenCount() == 0);
+    bool small = visual != nullptr && (visual->ClipChildren() || !visual->HasVisualChildren());
     if (small) {
       float m = visual->PaintMargin();
       for (TvxObject* p = visual->Parent(); p && p != layer; p = p->Parent()) m += vgEffectsReach(p);
-      layer->AddDirty(visual->MapRectTo(nullptr).adjusted(-m, -m, m, m));
+      const QRectF dirty = visual->MapRectTo(nullptr).adjusted(-m, -m, m, m);
+      layer->AddDirty(dirty);
+      // Only the part of the window that shows it is drawn again.
+      QTransform t;
+      if (layer->SurfaceToScene(t)) {
+        ScheduleUpdate(t.mapRect(dirty).toAlignedRect().adjusted(-2, -2, 2, 2));
+        return;
+      }
     } else {
       InvalidateAllSurfaces();
     }
@@ -205,14 +216,21 @@ void TdxScene::InvalidateAllSurfaces() {
 }
 
 void TdxScene::ScheduleUpdate() {
-  if (FUpdatePending) return;
+  if (FUpdatePending && FUpdateWhole) return;
   FUpdatePending = true;
+  FUpdateWhole = true;
   update();
+}
+
+void TdxScene::ScheduleUpdate(const QRect& part) {
+  if (FUpdatePending && FUpdateWhole) return;
+  FUpdatePending = true;
+  update(part);
 }
 
 void TdxScene::NeedRealign(TvxVisualObject* o) {
   FPendingRealign.emplace_back(o);
-  ScheduleUpdate();
+  if (!FLayoutTimer.isActive()) FLayoutTimer.start();
 }
 
 void TdxScene::SubtreeAttached(TvxObject* o) {
@@ -255,6 +273,7 @@ void TdxScene::UpdateScene() {
 
 void TdxScene::AnimationStarted(TvxAnimation* a) {
   if (std::find(FRunning.begin(), FRunning.end(), a) == FRunning.end()) FRunning.push_back(a);
+  if (!a->Loop()) FClock.SetFrameInterval(TvxSceneClock::kFrameMs);
   FClock.SetWanted(true);
 }
 
@@ -266,7 +285,7 @@ void TdxScene::AnimationEnded(TvxAnimation* a) {
 void TdxScene::Tick() {
   const double now = FClock.Now();
   std::vector<TvxWeak<TvxAnimation>> list(FRunning.begin(), FRunning.end());
-  bool needed = false;
+  bool needed = false, finite = false;
   const bool windowShown = isVisible();
   for (auto& w : list) {
     TvxAnimation* a = w.get();
@@ -274,10 +293,14 @@ void TdxScene::Tick() {
     // Loops of hidden objects, or while the window is hidden, go on in time but cost no
     // ticks; showing something wakes the clock again. Finite ones always tick on, so that
     // they end and report it (a wait may depend on it).
+    if (!a->Loop()) finite = true;
     if (!a->Loop() || (windowShown && a->Parent() && a->Parent()->IsVisibleEffective()))
       needed = true;
     a->Tick(now);
   }
+  // Moves and fades run at the display's pace; loops alone (a turning disc, a running band)
+  // at half of it, which looks the same for such slow motion and costs half.
+  FClock.SetFrameInterval(finite ? TvxSceneClock::kFrameMs : TvxSceneClock::kLoopFrameMs);
   FClock.SetWanted(needed && !FRunning.empty());
 }
 

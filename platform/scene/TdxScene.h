@@ -135,6 +135,8 @@ class TdxScene : public QWidget {
   static std::vector<TvxVisualObject*> HoverChain(TvxVisualObject* o);
   void UpdateCursor();
   void ScheduleUpdate();
+  // Only this part of the widget needs drawing again.
+  void ScheduleUpdate(const QRect& part);
   bool InModal(TvxVisualObject* o) const;
   // The focused object when it may take keys and text now: shown, enabled, not behind a modal.
   TvxVisualObject* KeyTarget() const;
@@ -151,6 +153,7 @@ class TdxScene : public QWidget {
   QPointF FLastPt, FPressPt;
   TMouseButton FPressButton = mbLeft;
   bool FDragPending = false, FDragStarted = false, FUpdatePending = false;
+  bool FUpdateWhole = false;  // the pending update covers the whole widget
   // Every surface is painted whole next time: single changes need no bookkeeping.
   bool FAllDirty = true;
   void InvalidateAllSurfaces();
@@ -158,6 +161,7 @@ class TdxScene : public QWidget {
   int FFrames = 0;
   std::function<void(TvxVisualObject*, const QPoint&)> FHintHook;
   QTimer FHintTimer;
+  QTimer FLayoutTimer;
   bool FHaveGlobal = false;
   QPointF FGlobal;
 };

@@ -118,6 +118,13 @@ class TvxVisualObject : public TvxObject {
   // in its style tree, and a unit for smoothed edges.
   float PaintMargin() const;
 
+  // Whether any child draws (an animation child does not: it only moves this object).
+  bool HasVisualChildren() const {
+    for (TvxObject* c : ChildList())
+      if (!c->IsAnimation()) return true;
+    return false;
+  }
+
   // --- layout ---
   // Places the children by their Align within the padded rectangle. Runs before painting
   // and hit testing when something asked for it; call it directly only in tests.

@@ -187,8 +187,8 @@ TEST_F(PlaybackDisplay, TicksThatChangeNothingPaintNothingAndAHiddenWindowPaints
   }
   Settle(100);
   EXPECT_EQ(w.mainBs->FrameCount(), frames);
-  // Something new is painted.
-  w.AudioProcess(esPlaying, 200000, 1550, silent, TWaveData{});
+  // Something new is painted: the spectrum in the current row.
+  w.AudioProcess(esPlaying, 200000, 1550, sound, TWaveData{});
   EXPECT_TRUE(w.mainBs->UpdatePending());
   ASSERT_TRUE(settle());
   EXPECT_GT(w.mainBs->FrameCount(), frames);

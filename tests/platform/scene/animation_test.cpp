@@ -349,3 +349,39 @@ TEST(Animations, AutoReverseAndDelay) {
   EXPECT_EQ(r->Position().X, 0);
   EXPECT_FALSE(a->Running());
 }
+
+// Loops alone tick at half the display's pace; a move or fade brings the full pace back.
+TEST(SceneClock, LoopsAloneTickAtHalfPace) {
+  SceneFixture f;
+  f.scene->Clock().SetManual(false);
+  f.scene->show();
+  auto* r = f.Add<TvxRectangle>();
+  auto* spin = new TvxFloatAnimation;
+  spin->SetPropertyName("RotateAngle");
+  spin->SetStopValue(360);
+  spin->SetDuration(2);
+  spin->SetLoop(true);
+  spin->SetParent(r);
+  spin->Start();
+  f.scene->Tick();
+  EXPECT_EQ(f.scene->Clock().FrameInterval(), TvxSceneClock::kLoopFrameMs);
+  r->AnimateFloat("Opacity", 0.5f, 0.2f);
+  EXPECT_EQ(f.scene->Clock().FrameInterval(), TvxSceneClock::kFrameMs);
+  f.scene->Tick();
+  EXPECT_EQ(f.scene->Clock().FrameInterval(), TvxSceneClock::kFrameMs);
+}
+
+// A layer facing the viewer at depth 0 maps its surface by a plain translation.
+TEST(Layer, FacingTheViewerIsAPlainTranslation) {
+  SceneFixture f(550, 330);
+  f.layer->SetSize(520, 315, 8);
+  f.layer->SetPosition(275, 165, 0);
+  QTransform t;
+  ASSERT_TRUE(f.layer->SurfaceToScene(t));
+  EXPECT_EQ(t.type(), QTransform::TxTranslate);
+  EXPECT_DOUBLE_EQ(t.dx(), 15);
+  EXPECT_DOUBLE_EQ(t.dy(), 7.5);
+  f.layer->SetRotateAngleY(30);
+  ASSERT_TRUE(f.layer->SurfaceToScene(t));
+  EXPECT_EQ(t.type(), QTransform::TxProject);
+}
