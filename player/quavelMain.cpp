@@ -34,6 +34,7 @@ TunitMain* unitMain = nullptr;
 TunitMain::TunitMain(const QStringList& args, QWidget* parent)
     : QWidget(parent), FArgs(args), Random(std::random_device{}()) {
   unitMain = this;
+  FTaskbarOn = GetWindowsVersionName() == QLatin1String("Windows 7");
   setWindowTitle(QStringLiteral("Zolta5"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -286,7 +287,6 @@ int32_t TunitMain::RowCount() const { return musicListBox ? musicListBox->Count(
 
 void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("click"), name); }
 
-bool TunitMain::TaskbarOn() { return GetWindowsVersionName() == QLatin1String("Windows 7"); }
 
 uintptr_t TunitMain::Handle() const { return uintptr_t(winId()); }
 

@@ -185,8 +185,9 @@ class TunitMain : public QWidget {
   int32_t RowCount() const;
   // Starts a "click" statistics message for a control.
   static void ClickStat(const QString& name);
-  // Whether the taskbar features are on ("Windows 7").
-  static bool TaskbarOn();
+  // Whether the taskbar features are on ("Windows 7"), as the version name read when the
+  // window was made says (the name cannot change while the program runs).
+  bool TaskbarOn() const { return FTaskbarOn; }
   // The main window's handle as the taskbar calls name it.
   uintptr_t Handle() const;
   // Whether the desktop hosts tray icons (else hiding minimises).
@@ -336,6 +337,10 @@ class TunitMain : public QWidget {
   TvxWeak<TvxVisualObject> FShownDeleteButton;
 
   // --- state of playback, display and volume ---
+  // The bar and peak heights of the spectrum frame last drawn, and its row.
+  std::array<int32_t, 5> specShownBars{}, specShownPeaks{};
+  int32_t specShownRow = -1;
+  QImage specShownFrame;
   // Where "sound on.png" is looked for, ending in '/'; empty: the program's folder.
   QString soundOnFolder;
 
@@ -355,6 +360,7 @@ class TunitMain : public QWidget {
   void CreateComponents();   // quavelMain.cpp: timer, tray icon, its menu
   void CentreOnScreen();
   bool FClosing = false, FClosed = false, FCentred = false;
+  bool FTaskbarOn = false;
   // The settings row was read; only then is it written back at close.
   bool FConfigLoaded = false;
   std::unique_ptr<platform::WindowChannel> FHandOver;

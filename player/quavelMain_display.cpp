@@ -55,13 +55,6 @@ void TunitMain::AudioProcess(int32_t, float MaxPos, float CurPos, const TFFTData
 }
 
 void TunitMain::DrawSpectrum(const TFFTData& NFFT) {
-  QImage frame(kSpecWidth, kSpecHeight, QImage::Format_ARGB32);
-  frame.fill(kSpecBack);
-  auto line = [&frame](int x, int y) {
-    if (y < 0 || y >= kSpecHeight) return;
-    QRgb* px = reinterpret_cast<QRgb*>(frame.scanLine(y));
-    for (int i = x; i < x + 4; ++i) px[i] = kSpecInk;
-  };
   for (size_t k = 0; k < 5; ++k) {
     const double level = std::fabs(double(NFFT[15 + k])) * 500;
     // NaN fails both tests and counts as silence.
@@ -72,14 +65,32 @@ void TunitMain::DrawSpectrum(const TFFTData& NFFT) {
     bar = h < bar ? bar - 3 : h;
     if (peak < 0) peak = 0;
     if (bar < 0) bar = 0;
-    const int x = int(5 * k);
-    line(x, kSpecHeight - peak);
-    for (int y = kSpecHeight - bar; y < kSpecHeight; ++y) line(x, y);
   }
   const int32_t now = CurConfig ? CurConfig->now_psi : -1;
-  if (TvxListBoxItem* row = Row(now))
-    if (auto* state = row->FindBinding<TvxImage>(QStringLiteral("playState")))
-      state->SetBitmap(frame);
+  TvxListBoxItem* row = Row(now);
+  auto* state = row ? row->FindBinding<TvxImage>(QStringLiteral("playState")) : nullptr;
+  if (!state) return;
+  // The same heights in the same row make the same frame: nothing to draw (a pause, silence).
+  if (now == specShownRow && specBars == specShownBars && specPeaks == specShownPeaks &&
+      state->Bitmap().cacheKey() == specShownFrame.cacheKey())
+    return;
+  QImage frame(kSpecWidth, kSpecHeight, QImage::Format_ARGB32);
+  frame.fill(kSpecBack);
+  auto line = [&frame](int x, int y) {
+    if (y < 0 || y >= kSpecHeight) return;
+    QRgb* px = reinterpret_cast<QRgb*>(frame.scanLine(y));
+    for (int i = x; i < x + 4; ++i) px[i] = kSpecInk;
+  };
+  for (size_t k = 0; k < 5; ++k) {
+    const int x = int(5 * k);
+    line(x, kSpecHeight - specPeaks[k]);
+    for (int y = kSpecHeight - specBars[k]; y < kSpecHeight; ++y) line(x, y);
+  }
+  state->SetBitmap(frame);
+  specShownFrame = state->Bitmap();
+  specShownRow = now;
+  specShownBars = specBars;
+  specShownPeaks = specPeaks;
 }
 
 void TunitMain::musicProgressMouseUp(TvxObject*, TMouseButton, TShiftState, float X, float) {

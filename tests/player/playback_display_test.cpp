@@ -97,6 +97,24 @@ TEST_F(PlaybackDisplay, TheSpectrumFrameIsDrawnPixelForPixelInTheCurrentRow) {
   EXPECT_EQ(State(0)->Bitmap(), QImage());  // other rows keep no frame
 }
 
+// An unchanged frame is not drawn again, but a row marked anew (its picture emptied) gets the
+// frame back at the next tick even when the heights did not change.
+TEST_F(PlaybackDisplay, AnUnchangedFrameIsDrawnAgainOnlyWhereTheRowLostIt) {
+  TunitMain& w = OpenWith(Tones(2, 5), 1001, 0);
+  ticksOn = false;
+  const TFFTData silent{};
+  w.AudioProcess(esPlaying, 1000, 0, silent, TWaveData{});
+  const QImage first = State(0)->Bitmap();
+  ASSERT_FALSE(first.isNull());
+  w.AudioProcess(esPlaying, 1000, 50, silent, TWaveData{});
+  EXPECT_EQ(State(0)->Bitmap().cacheKey(), first.cacheKey());
+  w.MarkPlayingRow(0, 0);
+  EXPECT_EQ(State(0)->Bitmap(), w.bmplist1.Bitmap(19));
+  w.AudioProcess(esPlaying, 1000, 100, silent, TWaveData{});
+  EXPECT_EQ(State(0)->Bitmap().convertToFormat(QImage::Format_ARGB32),
+            Expected({0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}));
+}
+
 TEST_F(PlaybackDisplay, AfterSilenceAFullBarIsGoneIn12TicksAndItsPeakIn35AcrossRows) {
   TunitMain& w = OpenWith(Tones(2, 5), 1001, 0);
   ticksOn = false;
