@@ -86,7 +86,11 @@ int Library::init(int device, DWORD freq) {
   syncThread_ = std::thread([this, gen] { syncLoop(gen); });
   inited_ = true;
   started_ = true;
-  if (dev_) SDL_PauseAudioDevice(dev_, 0);
+  devPaused_ = true;  // opened paused; the first channel played starts it
+  {
+    std::lock_guard<std::mutex> ml(mixLock_);
+    idleAsked_ = false;
+  }
   return BASS_OK;
 }
 
@@ -119,6 +123,7 @@ int Library::free() {
     std::lock_guard<std::mutex> sl(syncLock_);
     ++syncGen_;  // ends the sync thread of this device
     syncQueue_.clear();
+    idle_ = false;
   }
   syncCv_.notify_all();
   if (syncThread_.joinable()) {
@@ -134,7 +139,18 @@ int Library::start() {
   std::lock_guard<std::mutex> lk(lock_);
   if (!inited_) return BASS_ERROR_INIT;
   started_ = true;
-  if (dev_) SDL_PauseAudioDevice(dev_, 0);
+  bool idle;
+  {
+    // Channels stopped or paused while output was stopped are still on the list.
+    std::lock_guard<std::mutex> ml(mixLock_);
+    idle = std::none_of(playing_.begin(), playing_.end(),
+                        [](const std::shared_ptr<Stream>& p) { return p->playing(); });
+    if (!idle) idleAsked_ = false;
+  }
+  if (dev_ && !idle && devPaused_) {
+    SDL_PauseAudioDevice(dev_, 0);
+    devPaused_ = false;
+  }
   return BASS_OK;
 }
 
@@ -147,8 +163,16 @@ int Library::stop() {
   std::lock_guard<std::mutex> lk(lock_);
   if (!inited_) return BASS_ERROR_INIT;
   started_ = false;
-  if (dev_) SDL_PauseAudioDevice(dev_, 1);
+  if (dev_ && !devPaused_) {
+    SDL_PauseAudioDevice(dev_, 1);
+    devPaused_ = true;
+  }
   return BASS_OK;
+}
+
+bool Library::deviceRunning() {
+  std::lock_guard<std::mutex> lk(lock_);
+  return inited_ && dev_ != 0 && SDL_GetAudioDeviceStatus(dev_) == SDL_AUDIO_PLAYING;
 }
 
 DWORD Library::add(std::shared_ptr<Stream> s) {
@@ -218,8 +242,29 @@ void Library::dropSync(DWORD sync) {
 }
 
 void Library::attach(const std::shared_ptr<Stream>& s) {
-  std::lock_guard<std::mutex> ml(mixLock_);
-  if (std::find(playing_.begin(), playing_.end(), s) == playing_.end()) playing_.push_back(s);
+  // lock_ orders this against pauseIfIdle: a stream put on the device is never left on a
+  // device paused after it came.
+  std::lock_guard<std::mutex> lk(lock_);
+  {
+    std::lock_guard<std::mutex> ml(mixLock_);
+    if (std::find(playing_.begin(), playing_.end(), s) == playing_.end()) playing_.push_back(s);
+    idleAsked_ = false;
+  }
+  if (dev_ && started_ && devPaused_) {
+    SDL_PauseAudioDevice(dev_, 0);
+    devPaused_ = false;
+  }
+}
+
+void Library::pauseIfIdle() {
+  std::lock_guard<std::mutex> lk(lock_);
+  if (!dev_ || devPaused_) return;
+  {
+    std::lock_guard<std::mutex> ml(mixLock_);
+    if (!playing_.empty() || !draining_.empty()) return;
+  }
+  SDL_PauseAudioDevice(dev_, 1);  // waits for a running callback, which takes no lock_
+  devPaused_ = true;
 }
 
 void Library::audioCallback(void* self, uint8_t* out, int len) {
@@ -250,6 +295,15 @@ void Library::mixInto(int16_t* out, int frames) {
     else
       ++i;
   }
+  if (playing_.empty() && draining_.empty() && !idleAsked_) {
+    // Pausing waits for this callback, so the sync thread does it.
+    idleAsked_ = true;
+    {
+      std::lock_guard<std::mutex> sl(syncLock_);
+      idle_ = true;
+    }
+    syncCv_.notify_all();
+  }
   const float g = masterVolume.load() * 32768.0f;
   for (size_t i = 0; i < acc_.size(); ++i)
     out[i] = int16_t(std::clamp(std::lround(acc_[i] * g), -32768L, 32767L));
@@ -266,12 +320,22 @@ void Library::queueEnd(const std::shared_ptr<Stream>& s) {
 void Library::syncLoop(uint64_t gen) {
   for (;;) {
     std::shared_ptr<Stream> s;
+    bool idle = false;
     {
       std::unique_lock<std::mutex> sl(syncLock_);
-      syncCv_.wait(sl, [&] { return syncGen_ != gen || !syncQueue_.empty(); });
+      syncCv_.wait(sl, [&] { return syncGen_ != gen || !syncQueue_.empty() || idle_; });
       if (syncGen_ != gen) return;
-      s = syncQueue_.front().lock();
-      syncQueue_.pop_front();
+      if (!syncQueue_.empty()) {
+        s = syncQueue_.front().lock();
+        syncQueue_.pop_front();
+      } else {
+        idle = true;
+        idle_ = false;
+      }
+    }
+    if (idle) {
+      pauseIfIdle();
+      continue;
     }
     if (!s) continue;
     for (const auto& y : s->endSyncs()) {

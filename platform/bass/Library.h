@@ -45,6 +45,9 @@ class Library {
   // True while output runs (BASS_Start), on a real device.
   bool outputRunning();
   int deviceRate() const { return devRate_; }
+  // True while the device is open and its callback runs: output started and a channel on
+  // it. For tests.
+  bool deviceRunning();
   std::atomic<float> masterVolume{1.0f};
 
   // Settings.
@@ -63,7 +66,7 @@ class Library {
   void addSyncOwner(DWORD sync, DWORD stream);
   void dropSync(DWORD sync);
 
-  // Puts a stream on the device (it is mixed while it plays).
+  // Puts a stream on the device (it is mixed while it plays) and lets the device run.
   void attach(const std::shared_ptr<Stream>& s);
 
   // Plug-ins.
@@ -78,11 +81,14 @@ class Library {
   void mixInto(int16_t* out, int frames);
   void syncLoop(uint64_t gen);
   void queueEnd(const std::shared_ptr<Stream>& s);
+  void pauseIfIdle();
 
   std::mutex lock_;  // tables and device state
   std::atomic<bool> inited_{false};  // also read without the lock by opening threads
   bool started_ = false;
   uint32_t dev_ = 0;
+  // The device is paused while nothing is on it: started_ && !devPaused_ means it runs.
+  bool devPaused_ = true;
   int devRate_ = 44100;
   std::atomic<DWORD> nextHandle_{1};
   std::map<DWORD, std::shared_ptr<Stream>> streams_;
@@ -94,11 +100,13 @@ class Library {
   std::vector<std::shared_ptr<Stream>> playing_;
   std::vector<std::pair<std::shared_ptr<Stream>, uint64_t>> draining_;
   uint64_t callbacks_ = 0;
+  bool idleAsked_ = false;  // the sync thread has been asked to pause the idle device
   std::vector<float> acc_;
 
   std::mutex syncLock_;
   std::condition_variable syncCv_;
   std::deque<std::weak_ptr<Stream>> syncQueue_;
+  bool idle_ = false;  // the device found nothing to mix
   std::thread syncThread_;
   uint64_t syncGen_ = 0;  // each device's sync thread runs while this is unchanged
 };

@@ -1,8 +1,12 @@
 // What reaches the output for sources of other rates and channel counts, and the
 // decode-only path that gives a stream's samples to the caller.
 #include "BassTest.h"
+#include "platform/bass/Library.h"
 
 #include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <csignal>
 #include <cmath>
 
@@ -22,6 +26,21 @@ double Frequency(const std::vector<int16_t>& pcm, size_t from, size_t to, int ra
     }
   return crossings > 1 ? (crossings - 1) * double(rate) / double(last - first) : 0.0;
 }
+
+// Spans [first, last] of loud left samples, split where at least gap quiet frames lie.
+std::vector<std::pair<size_t, size_t>> Bursts(const std::vector<int16_t>& pcm, size_t gap) {
+  std::vector<std::pair<size_t, size_t>> out;
+  for (size_t f = 0; f * 2 < pcm.size(); ++f) {
+    if (std::abs(int(pcm[f * 2])) <= 1000) continue;
+    if (out.empty() || f - out.back().second > gap)
+      out.emplace_back(f, f);
+    else
+      out.back().second = f;
+  }
+  return out;
+}
+
+bool DeviceRunning() { return zbass::Library::get().deviceRunning(); }
 
 }  // namespace
 
@@ -89,4 +108,98 @@ TEST_F(BassTest, OutputLeavesTheProgramsTerminationSignalsAlone) {
     ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
   }
+}
+
+TEST_F(BassTest, TheDeviceRunsOnlyWhileAChannelPlays) {
+  std::string out = dir.file("out.raw");
+  WriteToneWav(dir.file("t.wav"), 1000, 0.3, 44100, 2, 0.5);
+  UseDisk(out, 4);
+  Init();
+  EXPECT_FALSE(DeviceRunning());
+  HSTREAM h = BASS_StreamCreateFile(0, dir.file("t.wav").c_str(), 0, 0, 0);
+  ASSERT_NE(h, 0u);
+  std::atomic<int> ends{0};
+  BASS_ChannelSetSync(h, BASS_SYNC_END, 0,
+                      [](HSYNC, DWORD, DWORD, void* u) { ++*static_cast<std::atomic<int>*>(u); },
+                      &ends);
+  // Played to its end twice: each time the device starts with the channel and pauses after.
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    EXPECT_TRUE(DeviceRunning());
+    ASSERT_TRUE(WaitFor([&] { return ends.load() == round; }, 4000));
+    EXPECT_EQ(BASS_ChannelGetPosition(h, 0), BASS_ChannelGetLength(h, 0));
+    EXPECT_EQ(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_TRUE(WaitFor([] { return !DeviceRunning(); }, 2000));
+  }
+  Sleep(50);
+  EXPECT_EQ(ends.load(), 2);
+  BASS_Free();
+  auto bursts = Bursts(fixtures::ReadPcm(out), 500);
+  ASSERT_EQ(bursts.size(), 2u);
+  for (const auto& b : bursts) EXPECT_NEAR(double(b.second - b.first), 0.3 * 44100, 200.0);
+}
+
+TEST_F(BassTest, PausingStoppingAndOutputStopLetTheDeviceRestAndPlayResumesIt) {
+  Init();
+  WriteToneWav(dir.file("t.wav"), 1000, 5.0, 44100, 2, 0.5);
+  HSTREAM h = BASS_StreamCreateFile(0, dir.file("t.wav").c_str(), 0, 0, 0);
+  HSTREAM d = BASS_StreamCreateFile(0, dir.file("t.wav").c_str(), 0, 0, BASS_STREAM_DECODE);
+  ASSERT_NE(h, 0u);
+  ASSERT_NE(d, 0u);
+  auto advances = [&] {
+    QWORD p = BASS_ChannelGetPosition(h, 0);
+    return WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > p + 4 * 4410; }, 2000);
+  };
+  auto holds = [&] {
+    QWORD p = BASS_ChannelGetPosition(h, 0);
+    Sleep(100);
+    return BASS_ChannelGetPosition(h, 0) == p;
+  };
+  // A decode channel is read by the caller: it does not start the device.
+  int16_t buf[1024];
+  EXPECT_EQ(BASS_ChannelGetData(d, buf, sizeof buf), DWORD(sizeof buf));
+  EXPECT_FALSE(DeviceRunning());
+
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    bool running;   // the device afterwards
+    bool moving;    // the channel's position
+  };
+  const Step steps[] = {
+      {"play", [&] { return BASS_ChannelPlay(h, 0) != 0; }, true, true},
+      {"pause", [&] { return BASS_ChannelPause(h) != 0; }, false, false},
+      {"resume", [&] { return BASS_ChannelPlay(h, 0) != 0; }, true, true},
+      {"output stop", [] { return BASS_Stop() != 0; }, false, false},
+      {"output start", [] { return BASS_Start() != 0; }, true, true},
+      {"channel stop", [&] { return BASS_ChannelStop(h) != 0; }, false, false},
+      {"output stop while idle", [] { return BASS_Stop() != 0; }, false, false},
+      {"output start while idle", [] { return BASS_Start() != 0; }, false, false},
+      {"play again", [&] { return BASS_ChannelPlay(h, 0) != 0; }, true, true},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    ASSERT_TRUE(st.act()) << BASS_ErrorGetCode();
+    EXPECT_TRUE(WaitFor([&] { return DeviceRunning() == st.running; }, 1000));
+    EXPECT_TRUE(st.moving ? advances() : holds());
+    if (st.moving) {
+      EXPECT_NE(BASS_ChannelGetLevel(h), 0u);
+      EXPECT_NE(BASS_ChannelGetLevel(h), DWORD(-1));
+    }
+  }
+  // While output is stopped a channel cannot start, and the device stays paused.
+  ASSERT_TRUE(BASS_ChannelStop(h));
+  ASSERT_TRUE(BASS_Stop());
+  EXPECT_FALSE(BASS_ChannelPlay(h, 0));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_START);
+  EXPECT_FALSE(DeviceRunning());
+  ASSERT_TRUE(BASS_Start());
+  EXPECT_FALSE(DeviceRunning());
+  ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  EXPECT_TRUE(DeviceRunning());
+  EXPECT_TRUE(advances());
+  // Freeing the only channel lets the device rest too.
+  ASSERT_TRUE(BASS_StreamFree(h));
+  EXPECT_TRUE(WaitFor([] { return !DeviceRunning(); }, 1000));
 }
