@@ -4,6 +4,7 @@
 #pragma once
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace zbass {
@@ -28,5 +29,15 @@ class PeakingBand {
 // Magnitudes of an n-point FFT (n a power of two) of samples in -1..1 under a Hann window,
 // n/2 values. Scale: a full-scale sine at the centre of bin k gives about 1.0 at k.
 void HannFftMagnitudes(const float* samples, size_t n, float* out);
+
+// x * scale rounded half away from zero (as lround) and clamped to 16 bits, without a libm
+// call per sample; NaN gives -32768.
+inline int16_t ToS16(float x, float scale = 32768.0f) {
+  const float v = x * scale;
+  if (!(v > -32768.0f)) return -32768;
+  if (!(v < 32767.0f)) return 32767;
+  const double d = v;  // exact, and so is adding a half
+  return int16_t(d >= 0 ? int(d + 0.5) : -int(0.5 - d));
+}
 
 }  // namespace zbass

@@ -306,7 +306,7 @@ void Library::mixInto(int16_t* out, int frames) {
   }
   const float g = masterVolume.load() * 32768.0f;
   for (size_t i = 0; i < acc_.size(); ++i)
-    out[i] = int16_t(std::clamp(std::lround(acc_[i] * g), -32768L, 32767L));
+    out[i] = ToS16(acc_[i], g);
 }
 
 void Library::queueEnd(const std::shared_ptr<Stream>& s) {

@@ -22,10 +22,7 @@ void Stream::remember(const float* data, int frames) {
   const size_t cap = hist_.size() / chans_;
   for (int i = 0; i < frames; ++i) {
     int16_t* d = hist_.data() + histPos_ * chans_;
-    for (int c = 0; c < chans_; ++c) {
-      float v = std::lround(data[size_t(i) * chans_ + c] * 32768.0f);
-      d[c] = int16_t(std::clamp(v, -32768.0f, 32767.0f));
-    }
+    for (int c = 0; c < chans_; ++c) d[c] = ToS16(data[size_t(i) * chans_ + c]);
     histPos_ = (histPos_ + 1) % cap;
   }
   histCount_ = std::min(cap, histCount_ + size_t(frames));
@@ -146,7 +143,7 @@ int Stream::readDecoded(int16_t* out, int frames, int* err) {
   if (!fx_.empty()) {
     process(work_.data(), n);
     for (size_t i = 0; i < size_t(n) * chans_; ++i)
-      out[i] = int16_t(std::clamp(std::lround(work_[i] * 32768.0f), -32768L, 32767L));
+      out[i] = ToS16(work_[i]);
   }
   remember(work_.data(), n);
   return n;

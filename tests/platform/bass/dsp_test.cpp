@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -88,4 +89,25 @@ TEST(Dsp, FftFromManyThreadsAtOnceGivesTheSameResult) {
   auto want = ReferenceMagnitudes(x);
   for (auto& g : got)
     for (size_t k = 0; k < n / 2; ++k) ASSERT_NEAR(g[k], want[k], 2e-5) << k;
+}
+
+TEST(Dsp, SampleConversionRoundsLikeLroundAndClampsTo16Bits) {
+  auto lround16 = [](float x, float scale) {
+    return int16_t(std::clamp(std::lround(x * scale), -32768L, 32767L));
+  };
+  std::vector<float> xs = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -2.0f, 0.5f / 32768, -0.5f / 32768,
+                           1.5f / 32768, -1.5f / 32768, 32767.5f / 32768, -32768.5f / 32768,
+                           32766.5f / 32768, -32767.5f / 32768, 0.49999997f / 32768};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> any(-1.2f, 1.2f);
+  for (int i = 0; i < 100000; ++i) xs.push_back(any(rng));
+  for (int i = -70000; i <= 70000; ++i) xs.push_back(float(i) / 2 / 32768);  // every half step
+  for (float scale : {32768.0f, 32768.0f * 0.37f})
+    for (float x : xs) ASSERT_EQ(zbass::ToS16(x, scale), lround16(x, scale)) << x << " " << scale;
+  // Past what lround can hold.
+  EXPECT_EQ(zbass::ToS16(1e30f), 32767);
+  EXPECT_EQ(zbass::ToS16(INFINITY), 32767);
+  EXPECT_EQ(zbass::ToS16(-1e30f), -32768);
+  EXPECT_EQ(zbass::ToS16(-INFINITY), -32768);
+  EXPECT_EQ(zbass::ToS16(NAN), -32768);
 }
