@@ -233,26 +233,72 @@ void TdxScene::NeedRealign(TvxVisualObject* o) {
   if (!FLayoutTimer.isActive()) FLayoutTimer.start();
 }
 
+TvxObject* TdxScene::NearestHidden(TvxObject* o) {
+  for (; o; o = o->Parent())
+    if (!o->Visible()) return o;
+  return nullptr;
+}
+
+void TdxScene::StyleWaitsForShow(TvxVisualObject* v, TvxObject* hidden) {
+  for (TvxObject* p = v; p; p = p->Parent()) {
+    p->FStylesWaiting = true;
+    if (p == hidden) break;
+  }
+}
+
 void TdxScene::SubtreeAttached(TvxObject* o) {
   // Controls get their styles now, parents before their children (a parent may choose its
-  // children's looks); parts of a style tree wait for their paint.
+  // children's looks); those in a hidden part when it is first shown (a row's hidden buttons
+  // cost nothing until then); parts of a style tree wait for their paint.
   const bool styles = !o->StyleOwner();
+  std::vector<TvxWeak<TvxVisualObject>> unstyled;
+  // Each object with the nearest hidden object at or above its parent.
+  std::vector<std::pair<TvxObject*, TvxObject*>> stack{{o, NearestHidden(o->Parent())}};
+  while (!stack.empty()) {
+    auto [c, hidden] = stack.back();
+    stack.pop_back();
+    if (!c->Visible()) hidden = c;
+    if (auto* v = AsVisual(c)) {
+      if (v->FNeedsRealign) FPendingRealign.emplace_back(v);
+      if (styles && !v->FStyleRoot) {
+        if (!hidden)
+          unstyled.emplace_back(v);
+        else if (v->StyleWanted())
+          StyleWaitsForShow(v, hidden);
+      }
+    } else if (c->IsAnimation()) {
+      auto* a = static_cast<TvxAnimation*>(c);
+      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
+    }
+    for (TvxObject* k : c->ChildList()) stack.emplace_back(k, hidden);
+  }
+  for (auto& w : unstyled)
+    if (TvxVisualObject* v = w.get(); v && v->Scene() == this) v->EnsureStyle();
+}
+
+void TdxScene::SubtreeShown(TvxObject* o) {
+  // Still hidden by an ancestor: the waiting goes on for that one's show.
+  if (TvxObject* h = NearestHidden(o->Parent())) {
+    for (TvxObject* p = o->Parent(); p; p = p->Parent()) {
+      p->FStylesWaiting = true;
+      if (p == h) break;
+    }
+    return;
+  }
   std::vector<TvxWeak<TvxVisualObject>> unstyled;
   std::vector<TvxObject*> stack{o};
   while (!stack.empty()) {
     TvxObject* c = stack.back();
     stack.pop_back();
-    if (auto* v = AsVisual(c)) {
-      if (v->FNeedsRealign) FPendingRealign.emplace_back(v);
-      if (styles && !v->FStyleRoot) unstyled.emplace_back(v);
-    } else if (c->IsAnimation()) {
-      auto* a = static_cast<TvxAnimation*>(c);
-      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
-    }
-    for (TvxObject* k : c->ChildList()) stack.push_back(k);
+    if (c != o && !c->Visible()) continue;  // waits for its own show, marked as it is
+    c->FStylesWaiting = false;
+    if (auto* v = AsVisual(c); v && v->StyleWanted()) unstyled.emplace_back(v);
+    for (TvxObject* k : c->ChildList())
+      if (k->FStylesWaiting) stack.push_back(k);
   }
   for (auto& w : unstyled)
-    if (TvxVisualObject* v = w.get(); v && v->Scene() == this) v->EnsureStyle();
+    if (TvxVisualObject* v = w.get(); v && v->Scene() == this && v->IsVisibleEffective())
+      v->EnsureStyle();
 }
 
 void TdxScene::UpdateScene() {

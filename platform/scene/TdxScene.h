@@ -106,8 +106,17 @@ class TdxScene : public QWidget {
   void AnimationEnded(TvxAnimation* a);
   // An object leaves the tree: forget it as hovered, captured, focused or modal.
   void ObjectRemoved(TvxObject* o);
-  // A subtree joined the scene: lay out what waits for it, start its enabled animations.
+  // A subtree joined the scene: lay out what waits for it, start its enabled animations,
+  // build the styles of its shown controls (those in a hidden part wait for its show).
   void SubtreeAttached(TvxObject* o);
+  // A hidden object whose subtree holds controls waiting for their styles is shown: builds
+  // the styles of those now shown, visiting only the marked paths to them (a list's rows are
+  // not walked). Parts still hidden keep waiting for their own show.
+  void SubtreeShown(TvxObject* o);
+  // The nearest hidden object at or above o, or nullptr when o and its ancestors are shown.
+  static TvxObject* NearestHidden(TvxObject* o);
+  // The control's style waits for the show of hidden (its nearest hidden ancestor or itself).
+  static void StyleWaitsForShow(TvxVisualObject* v, TvxObject* hidden);
   // Runs the animations at the clock's time.
   void Tick();
   int RunningAnimations() const { return int(FRunning.size()); }

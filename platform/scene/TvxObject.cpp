@@ -139,7 +139,10 @@ void TvxObject::SetVisible(bool v) {
   if (FVisible == v) return;
   FVisible = v;
   if (FParent) FParent->ChildrenChanged();
-  if (TdxScene* s = Scene()) s->ObjectChanged(FParent ? FParent : this);
+  if (TdxScene* s = Scene()) {
+    if (v && FStylesWaiting) s->SubtreeShown(this);
+    s->ObjectChanged(FParent ? FParent : this);
+  }
 }
 
 bool TvxObject::IsVisibleEffective() const {

@@ -163,10 +163,14 @@ class TvxObject {
   bool FVisible = true;
   bool FDestroying = false;
   bool FCountedEffect = false;  // counted in the parent's FEffectCount
+  // Controls at or below wait for this object's show to build their styles: set from such a
+  // control up to its nearest hidden ancestor (see TdxScene::SubtreeShown).
+  bool FStylesWaiting = false;
   uint32_t FEffectCount = 0;
   std::shared_ptr<char> FAlive;
 
   friend class TvxVisualObject;
+  friend class TdxScene;
 };
 
 // A pointer that reads nullptr once its object is freed.

@@ -200,8 +200,14 @@ void TvxVisualObject::SetResource(const QString& name) {
   if (FStyleRoot) Changed();  // the old look goes with the room of its effects
   FreeStyleTree();
   FStyleTried = false;
-  // In a scene the new look is built at once; parts of a style tree wait for their paint.
-  if (Scene() && !StyleOwner()) EnsureStyle();
+  // In a scene the new look is built at once, or when its hidden part is first shown; parts
+  // of a style tree wait for their paint.
+  if (Scene() && !StyleOwner()) {
+    if (TvxObject* hidden = TdxScene::NearestHidden(this))
+      TdxScene::StyleWaitsForShow(this, hidden);
+    else
+      EnsureStyle();
+  }
   Changed();
 }
 

@@ -16,6 +16,8 @@
 //   scene, or its Resource is set while it is in one, the style tree is built from the
 //   layer's style holder (TvxResources, then the default holder) and ApplyStyleLookup() is
 //   called, where the control finds its parts with FindStyleResource("text") and fills them.
+//   A control in a hidden part waits until that part is first shown (a paint or a
+//   FindStyleResource builds it too), so hidden rows' buttons cost nothing until then.
 //   A new tree takes the control's hover and press state at once. The style tree is drawn
 //   first, fills the object and takes no mouse; its animations and effects run on the
 //   control's triggers.
@@ -201,6 +203,10 @@ class TvxVisualObject : public TvxObject {
 
  private:
   void FreeStyleTree();
+  // Without a style tree, and named a style (its own or a default one).
+  bool StyleWanted() const {
+    return !FStyleRoot && (!FResource.isEmpty() || !DefaultStyleName().isEmpty());
+  }
   // Builds the style again from the holders of now, when one was built or looked for.
   void RebuildStyle();
   // A new style tree takes the control's state: triggers on stateName move to their end.

@@ -224,6 +224,68 @@ TEST(Styles, ANewTreeTakesTheControlsHoverAndPressState) {
   }
 }
 
+// A control in a hidden part gets its tree when that part is first shown, before a paint,
+// with the state it has then; a part still hidden by an ancestor waits for that one.
+TEST(Styles, AHiddenControlIsBuiltWhenItsPartIsFirstShown) {
+  SceneFixture f;
+  TvxResources holder;
+  holder.AddStyle("look", PressButtonStyle);
+  f.layer->SetStyle(&holder);
+  // outer (hidden) holds a button and inner (hidden), which holds another.
+  auto* outer = new TvxLayout;
+  outer->SetVisible(false);
+  auto* direct = new TvxSpeedButton;
+  direct->SetResource("look");
+  direct->SetParent(outer);
+  auto* inner = new TvxLayout;
+  inner->SetVisible(false);
+  inner->SetParent(outer);
+  auto* deep = new TvxSpeedButton;
+  deep->SetResource("look");
+  deep->SetParent(inner);
+  // A shown control beside them in the same subtree is built as it joins.
+  auto* root = new TvxLayout;
+  auto* shown = new TvxSpeedButton;
+  shown->SetResource("look");
+  shown->SetParent(root);
+  outer->SetParent(root);
+  root->SetParent(f.layer);
+  EXPECT_NE(shown->StyleRoot(), nullptr);
+  EXPECT_EQ(direct->StyleRoot(), nullptr);
+  EXPECT_EQ(deep->StyleRoot(), nullptr);
+  inner->SetVisible(true);  // outer still hides it
+  EXPECT_EQ(deep->StyleRoot(), nullptr);
+  outer->SetVisible(true);
+  EXPECT_NE(direct->StyleRoot(), nullptr);
+  EXPECT_NE(deep->StyleRoot(), nullptr);
+  // Hidden again and shown again under a hidden ancestor: nothing is lost.
+  inner->SetVisible(false);
+  outer->SetVisible(false);
+  inner->SetVisible(true);
+  outer->SetVisible(true);
+  EXPECT_NE(deep->StyleRoot(), nullptr);
+  EXPECT_EQ(f.scene->FrameCount(), 0);
+
+  // A control under the pointer that takes a name while its page is hidden: the tree comes
+  // with the page and shows the hover look at once.
+  auto* page = f.Add<TvxLayout>();
+  page->SetBounds(100, 0, 100, 100);
+  auto* b = f.Add<TvxSpeedButton>(page);
+  b->SetBounds(10, 10, 60, 30);
+  f.scene->PointerMove({120, 20});
+  ASSERT_TRUE(b->IsMouseOver());
+  page->SetVisible(false);
+  b->SetResource("look");
+  EXPECT_EQ(b->StyleRoot(), nullptr);
+  page->SetVisible(true);
+  ASSERT_NE(b->StyleRoot(), nullptr);
+  auto* back = b->FindStyleResource<TvxRectangle>("background");
+  ASSERT_NE(back, nullptr);
+  EXPECT_FLOAT_EQ(back->Opacity(), 0.4f);
+  EXPECT_EQ(f.scene->RunningAnimations(), 0);
+  EXPECT_EQ(f.scene->FrameCount(), 0);
+}
+
 // The layer's holder may be set, or filled, after its controls joined the scene.
 TEST(Styles, AHolderSetOrFilledLaterGivesItsLooks) {
   SceneFixture f;
