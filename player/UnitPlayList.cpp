@@ -11,6 +11,8 @@ const char* const kFileTypeExts[16] = {"AAC", "AC3", "ape", "CDA", "CUE", "dks",
                                        "M4A", "MP1", "MP2", "MP3", "OGG", "TTA", "WAV", "wma"};
 
 void RegisterFileTypes() {
+  // One store of the classes root and one refresh of the desktop for all of them.
+  platform::TRegistryBatch batch(platform::RegRoot::ClassesRoot);
   for (const char* ext : kFileTypeExts) RegisterFileType(QString::fromLatin1(ext));
 }
 

@@ -239,10 +239,12 @@ void SyncAssociations(const RegKey& before, const RegKey& after) {
 
 }  // namespace
 
-void ApplyDesktopEffects(RegRoot root, const QStringList& keyPath, const QString& valueName,
-                         const RegKey& before, const RegKey& after) {
+void ApplyDesktopEffects(RegRoot root, const std::vector<RegChange>& changes, const RegKey& before,
+                         const RegKey& after) {
   try {
-    if (root == RegRoot::CurrentUser && IsRunKey(keyPath)) SyncAutostart(before, after, valueName);
+    if (root == RegRoot::CurrentUser)
+      for (const RegChange& c : changes)
+        if (IsRunKey(c.key)) SyncAutostart(before, after, c.value);
     if (root == RegRoot::ClassesRoot) SyncAssociations(before, after);
   } catch (const std::exception& e) {
     qWarning("desktop integration: %s", e.what());

@@ -3,6 +3,8 @@
 #include "platform/system/DesktopIntegration.h"
 #include "platform/system/RegistryTree.h"
 
+#include <QtDebug>
+
 namespace platform {
 
 struct TRegistry::Impl {
@@ -25,16 +27,15 @@ struct TRegistry::Impl {
   // under the same lock, so concurrent writers leave them matching the last registry.
   // create: make the key if missing.
   bool Change(const QString& name, bool create, const std::function<bool(RegKey&)>& change) {
-    RegKey before;
     bool changed = false;
+    const RegChange what{current, name};
     file.Update(
         [&](RegKey& tree) {
           RegKey* k = create ? tree.Make(current, nullptr) : const_cast<RegKey*>(tree.Find(current));
           changed = k && change(*k);
           return changed;
         },
-        &before,
-        [&](const RegKey& after) { ApplyDesktopEffects(file.Root(), current, name, before, after); });
+        &what, &ApplyDesktopEffects);
     return changed;
   }
   void Write(const QString& name, RegType type, const QByteArray& raw) {
@@ -142,6 +143,16 @@ bool TRegistry::DeleteValue(const QString& name) {
     }
     return false;
   });
+}
+
+TRegistryBatch::TRegistryBatch(RegRoot root) : root_(root) { RegistryFile::BeginBatch(root); }
+
+TRegistryBatch::~TRegistryBatch() {
+  try {
+    RegistryFile::EndBatch(root_);
+  } catch (const std::exception& e) {
+    qWarning("registry: %s", e.what());
+  }
 }
 
 }  // namespace platform

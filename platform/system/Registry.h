@@ -2,7 +2,8 @@
 // $XDG_CONFIG_HOME/Zolta/registry/, keys compared without case and kept with their case,
 // typed values, the default value under the empty name. Each write is atomic.
 // Writes to the Run key and to file-type associations also update the desktop's own
-// files (autostart entries, desktop entries, MIME packages, mimeapps.list).
+// files (autostart entries, desktop entries, MIME packages, mimeapps.list); a batch
+// (TRegistryBatch) stores many writes at once and updates the desktop once.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -52,6 +53,22 @@ class TRegistry {
  private:
   struct Impl;
   Impl* d_;
+};
+
+// While alive, this thread's changes to root are made on one tree held under the root's
+// lock: the file is written once and the desktop brought in step once, when the outermost
+// batch of the thread ends. Reads on the thread see the batch's changes. Other processes
+// and threads wait for the lock meanwhile, so a batch is kept short. A failure to store
+// is warned about (the destructor cannot throw).
+class TRegistryBatch {
+ public:
+  explicit TRegistryBatch(RegRoot root);
+  ~TRegistryBatch();
+  TRegistryBatch(const TRegistryBatch&) = delete;
+  TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+ private:
+  RegRoot root_;
 };
 
 }  // namespace platform

@@ -9,8 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -241,6 +244,13 @@ std::string RegistryFile::Dir() const {
 
 std::string RegistryFile::Path() const { return Dir() + "/" + RootName(root_) + ".json"; }
 
+std::string RegistryFile::LockPath() const {
+  const std::string dir = Dir();
+  if (!ForceDirectories(dir)) throw ERegistryException("cannot create " + dir);
+  chmod(dir.c_str(), 0700);
+  return dir + "/." + RootName(root_) + ".lock";
+}
+
 RegKey RegistryFile::ReadFile(const std::string& path, bool* exists) {
   *exists = false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -272,7 +282,48 @@ RegKey RegistryFile::ReadFile(const std::string& path, bool* exists) {
   return tree;
 }
 
+struct RegistryFile::Batch {
+  int depth = 0;
+  std::unique_ptr<FileLock> lock;  // taken at the batch's first use
+  RegKey before, tree;
+  bool dirty = false;
+  RegEffects effects = nullptr;
+  std::vector<RegChange> changes;
+};
+
+RegistryFile::Batch& RegistryFile::BatchOf(RegRoot root) {
+  thread_local Batch batches[2];
+  return batches[root == RegRoot::ClassesRoot ? 1 : 0];
+}
+
+RegistryFile::Batch* RegistryFile::OpenBatch() {
+  Batch& b = BatchOf(root_);
+  if (b.depth == 0) return nullptr;
+  if (!b.lock) {
+    auto lock = std::make_unique<FileLock>(LockPath());
+    bool exists = false;
+    b.tree = ReadFile(Path(), &exists);
+    b.before = b.tree;
+    b.lock = std::move(lock);
+  }
+  return &b;
+}
+
+void RegistryFile::BeginBatch(RegRoot root) { ++BatchOf(root).depth; }
+
+void RegistryFile::EndBatch(RegRoot root) {
+  Batch& b = BatchOf(root);
+  if (b.depth == 0 || --b.depth > 0 || !b.lock) return;
+  Batch done = std::move(b);
+  b = Batch{};
+  RegistryFile file(root);
+  if (done.dirty) file.Store(done.tree);
+  if (done.effects && !done.changes.empty())
+    done.effects(root, done.changes, done.before, done.tree);
+}
+
 const RegKey& RegistryFile::Load() {
+  if (Batch* b = OpenBatch()) return b->tree;
   const std::string path = Path();
   struct stat st {};
   FileStamp now;
@@ -287,19 +338,7 @@ const RegKey& RegistryFile::Load() {
   return cache_;
 }
 
-void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* before,
-                          const std::function<void(const RegKey&)>& settled) {
-  const std::string dir = Dir();
-  if (!ForceDirectories(dir)) throw ERegistryException("cannot create " + dir);
-  chmod(dir.c_str(), 0700);
-  FileLock lock(dir + "/." + RootName(root_) + ".lock");
-  cached_ = false;
-  RegKey tree = Load();
-  if (before) *before = tree;
-  if (!change(tree)) {
-    if (settled) settled(tree);
-    return;
-  }
+void RegistryFile::Store(const RegKey& tree) {
   std::string text;
   try {
     json doc = {{"registry", RootName(root_)}, {"version", kFormatVersion}, {"key", KeyToJson(tree)}};
@@ -309,7 +348,27 @@ void RegistryFile::Update(const std::function<bool(RegKey&)>& change, RegKey* be
   }
   WriteAtomically(Path(), text);
   cached_ = false;
-  if (settled) settled(tree);
+}
+
+void RegistryFile::Update(const std::function<bool(RegKey&)>& change, const RegChange* what,
+                          RegEffects effects) {
+  if (Batch* b = OpenBatch()) {
+    b->dirty = change(b->tree) || b->dirty;
+    if (!what || !effects) return;
+    b->effects = effects;
+    for (const RegChange& c : b->changes)
+      if (c.key.size() == what->key.size() && SameName(c.value, what->value) &&
+          std::equal(c.key.begin(), c.key.end(), what->key.begin(), SameName))
+        return;
+    b->changes.push_back(*what);
+    return;
+  }
+  FileLock lock(LockPath());
+  cached_ = false;
+  RegKey tree = Load();
+  const RegKey before = tree;
+  if (change(tree)) Store(tree);
+  if (what && effects) effects(root_, {*what}, before, tree);
 }
 
 }  // namespace platform

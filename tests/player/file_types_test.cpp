@@ -109,3 +109,32 @@ TEST_F(FileTypes, StartingAgainLeavesTheSameFilesAndTakesOverOtherPrograms) {
   }
   EXPECT_FALSE(QFile::exists(Path("data/applications/Other_MP3.desktop")));
 }
+
+TEST_F(FileTypes, AFirstStartRunsEachDesktopToolOnceAndALaterStartNone) {
+  // Each tool counted, then the real one run when installed.
+  const QString bin = Path("bin"), runs = Path("tool-runs");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  for (const QString tool : {"update-mime-database", "update-desktop-database"}) {
+    const QString real = QStandardPaths::findExecutable(tool);
+    QFile script(bin + "/" + tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\necho " + tool + " >> '" + runs + "'\n" +
+                  (real.isEmpty() ? QString("exit 0\n") : "exec " + real + " \"$@\"\n"))
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+  }
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+  auto toolRuns = [&] {
+    QFile f(runs);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  Open();
+  EXPECT_EQ(toolRuns(), "update-mime-database\nupdate-desktop-database\n");
+  window.reset();
+  QFile::remove(runs);
+  Open();
+  EXPECT_EQ(toolRuns(), "");
+  qputenv("PATH", oldPath);
+}

@@ -331,3 +331,50 @@ TEST_F(DesktopTest, AMimeappsListThatCannotBeReadIsLeftAlone) {
   EXPECT_GT(readlink(list.c_str(), target, sizeof target - 1), 0) << "the list was replaced";
   EXPECT_TRUE(FileExists(data_ + "/applications/Zolta_MP3.desktop"));
 }
+
+TEST_F(DesktopTest, ABatchOfRegistrationsRefreshesTheDesktopOnce) {
+  // The desktop's tools, each run counted, then the real one (when installed) run.
+  const std::string bin = root_ + "/bin", runs = root_ + "/tool-runs";
+  ASSERT_TRUE(ForceDirectories(bin));
+  for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+    int code = -1;
+    std::string real = RunCapture({"sh", "-c", "command -v \"$0\" || true", tool}, &code);
+    if (!real.empty() && real.back() == '\n') real.pop_back();
+    const std::string script = bin + "/" + tool;
+    WriteWholeFile(script, "#!/bin/sh\necho " + std::string(tool) + " >> '" + runs + "'\n" +
+                               (real.empty() ? "exit 0\n" : "exec " + real + " \"$@\"\n"));
+    chmod(script.c_str(), 0755);
+  }
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  const std::string registry = config_ + "/Zolta/registry/HKEY_CLASSES_ROOT.json";
+  const QStringList exts = {"mp3", "flac", "ogg", "wav"};
+  auto registerAll = [&] {
+    TRegistryBatch batch(RegRoot::ClassesRoot);
+    for (const QString& ext : exts) Register("." + ext, "Zolta_" + ext.toUpper(), icon_);
+  };
+
+  registerAll();
+  EXPECT_EQ(ReadWholeFile(runs), "update-mime-database\nupdate-desktop-database\n");
+  const std::string list = ReadWholeFile(config_ + "/mimeapps.list");
+  for (const QString& ext : exts) {
+    const std::string id = "Zolta_" + ext.toUpper().toStdString();
+    EXPECT_TRUE(FileExists(data_ + "/applications/" + id + ".desktop")) << id;
+    EXPECT_NE(list.find("=" + id + ".desktop;"), std::string::npos) << id;
+  }
+  const std::string stored = FileStamp(registry);
+  const auto files = Snapshot();
+
+  unlink(runs.c_str());
+  registerAll();  // as a later start does
+  EXPECT_FALSE(FileExists(runs)) << ReadWholeFile(runs);
+  EXPECT_EQ(FileStamp(registry), stored) << "the registry file is not written again";
+  EXPECT_EQ(Snapshot(), files);
+
+  // A lost entry comes back at the next batch.
+  unlink((data_ + "/applications/Zolta_OGG.desktop").c_str());
+  registerAll();
+  EXPECT_TRUE(FileExists(data_ + "/applications/Zolta_OGG.desktop"));
+  EXPECT_EQ(ReadWholeFile(runs), "update-desktop-database\n");
+  setenv("PATH", oldPath.c_str(), 1);
+}

@@ -4,6 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -180,4 +183,55 @@ TEST_F(RegistryTest, WritersInSeveralProcessesLoseNothing) {
   for (int c = 0; c < kChildren; ++c)
     for (int i = 0; i < kWrites; ++i)
       EXPECT_EQ(reg.ReadInteger(QString("c%1_%2").arg(c).arg(i)), uint32_t(i));
+}
+
+TEST_F(RegistryTest, ABatchIsStoredOnceAtItsEndAndOthersWaitForIt) {
+  const std::string path = File("HKEY_CURRENT_USER");
+  {
+    TRegistry seed;
+    ASSERT_TRUE(seed.OpenKey("Software\\Zolta", true));
+    seed.WriteString("Kept", "before");
+  }
+  const std::string before = ReadWholeFile(path);
+  std::atomic<bool> otherStarted{false};
+  std::thread other;
+  {
+    TRegistryBatch batch(RegRoot::CurrentUser);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Zolta\\Batch", true));
+    for (int i = 0; i < 10; ++i) reg.WriteInteger(QString("n%1").arg(i), uint32_t(i));
+    {
+      TRegistryBatch inner(RegRoot::CurrentUser);  // joins the outer batch
+      reg.WriteString("Inner", "x");
+    }
+    EXPECT_EQ(TRegistry().KeyExists("\\Software\\Zolta\\Batch"), true) << "reads see the batch";
+    EXPECT_EQ(reg.ReadInteger("n9"), 9u);
+    EXPECT_EQ(ReadWholeFile(path), before) << "nothing stored before the end";
+    // Another thread's write meanwhile waits for the batch's end instead of being lost.
+    other = std::thread([&] {
+      otherStarted = true;
+      TRegistry r;
+      r.OpenKey("Software\\Zolta", true);
+      r.WriteString("Other", "thread");
+    });
+    EXPECT_TRUE(WaitFor([&] { return otherStarted.load(); }));
+  }
+  other.join();
+  const std::string after = FileStamp(path);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Zolta", false));
+  EXPECT_EQ(reg.ReadString("Kept"), "before");
+  EXPECT_EQ(reg.ReadString("Other"), "thread") << "the waiting write is kept";
+  ASSERT_TRUE(reg.OpenKey("Batch", false));
+  EXPECT_EQ(reg.ReadString("Inner"), "x");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(reg.ReadInteger(QString("n%1").arg(i)), uint32_t(i));
+
+  // A batch that changes nothing writes nothing.
+  {
+    TRegistryBatch batch(RegRoot::CurrentUser);
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("Software\\Zolta\\Batch", true));
+    again.WriteString("Inner", "x");
+  }
+  EXPECT_EQ(FileStamp(path), after);
 }

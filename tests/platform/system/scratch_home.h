@@ -50,6 +50,14 @@ inline std::string ReadWholeFile(const std::string& path) {
   return s.str();
 }
 
+// The file's inode and change time: another after any rewrite of it.
+inline std::string FileStamp(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "missing";
+  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
 inline void WriteWholeFile(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << text;
