@@ -5,7 +5,9 @@
 #include <chrono>
 #include <thread>
 
-TPlayAgain::TPlayAgain(TunitMain* window) : FWindow(window) { Start(); }
+TPlayAgain::TPlayAgain(TunitMain* window, uint32_t serial) : FWindow(window), FSerial(serial) {
+  Start();
+}
 
 TPlayAgain::~TPlayAgain() = default;
 
@@ -14,12 +16,6 @@ void TPlayAgain::Execute() {
   platform::Synchronize([this] {
     TunitMain* w = FWindow.data();
     FWindow.clear();  // so the worker frees no guard of its own
-    if (!w) return;
-    // The flag clears also when the next-song call throws.
-    struct Clear {
-      TunitMain* w;
-      ~Clear() { w->playAgainPending = false; }
-    } clear{w};
-    w->btnNextClick(nullptr);
+    if (w) w->PlayAgain(FSerial);
   });
 }

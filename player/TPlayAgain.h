@@ -1,10 +1,12 @@
 // The retry after a failed open: a worker that waits 2000 ms and then, on the user-interface
-// thread, moves the main window to the next song and marks the retry as done. Started by
+// thread, hands its arming serial to TunitMain::PlayAgain, which moves to the next song unless
+// the user chose one meanwhile. Started by
 // TunitMain::AudioFail; nobody waits for it and it deletes itself.
 #pragma once
 #include "platform/system/ThreadHelper.h"
 
 #include <QPointer>
+#include <cstdint>
 
 class TunitMain;
 
@@ -13,7 +15,7 @@ class TPlayAgain : public platform::TThread {
   static constexpr int kWaitMs = 2000;
 
   // Starts at once; the hand-over reaches the window only while it still exists.
-  explicit TPlayAgain(TunitMain* window);
+  TPlayAgain(TunitMain* window, uint32_t serial);
   ~TPlayAgain() override;
 
  protected:
@@ -21,4 +23,5 @@ class TPlayAgain : public platform::TThread {
 
  private:
   QPointer<TunitMain> FWindow;  // read and cleared on the user-interface thread only
+  const uint32_t FSerial;
 };

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 
 class QMenu;
@@ -147,6 +148,19 @@ class TunitMain : public QWidget {
   void AudioEvent(int32_t State);
   void AudioFinish(int32_t State);
   void AudioFail(int32_t State, int32_t ErrCode);
+  // A song chosen by the user (play, next, a row, an online pick, a hand-over): a pending
+  // retry is dropped.
+  void CancelRetry();
+  // The retry's hand-over, armed as serial: the next song, unless a choice came since.
+  void PlayAgain(uint32_t serial);
+  // Held by a pick's handler for its page switch (see FPicking).
+  struct PickGuard {
+    explicit PickGuard(TunitMain& w) : w(w) { ++w.FPicking; }
+    ~PickGuard() { --w.FPicking; }
+    PickGuard(const PickGuard&) = delete;
+    PickGuard& operator=(const PickGuard&) = delete;
+    TunitMain& w;
+  };
 
   // --- display (quavelMain_display.cpp) ---
   void AudioProcess(int32_t State, float MaxPos, float CurPos, const TFFTData& NFFT,
@@ -292,6 +306,11 @@ class TunitMain : public QWidget {
   std::array<platform::THUMBBUTTON, 3> Fbtns{};
   std::unique_ptr<TTamp> _ptam;
   bool playAgainPending = false;
+  uint32_t playAgainSerial = 0;  // the arming of the pending retry; a cancel moves it on
+  // While a pick's page switch runs the end of the old song starts nothing.
+  int32_t FPicking = 0;
+  // The title and singer of the song asked of the engine last; reported "1" when it plays.
+  std::optional<std::pair<QString, QString>> FStartReport;
   TSongList infoList;
   std::array<int32_t, 5> specPeaks{};
   std::array<int32_t, 5> specBars{};

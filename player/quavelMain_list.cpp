@@ -146,10 +146,12 @@ void TunitMain::musicListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState
   TvxListBoxItem* row = musicListBox->ItemByPoint(X, Y);
   if (!row) return;
   ClickStat(QStringLiteral("musicListBox"));
+  CancelRetry();
   musicListBox->SetEnabled(false);
   // The list takes input again however the steps end.
   const std::unique_ptr<TvxListBox, void (*)(TvxListBox*)> enableAgain(
       musicListBox, [](TvxListBox* l) { l->SetEnabled(true); });
+  const PickGuard picking(*this);
 
   const QString orange = QStringLiteral("#FFFFA500");
   for (int32_t i = 0, n = RowCount(); i < n; ++i) {

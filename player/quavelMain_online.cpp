@@ -162,6 +162,8 @@ void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, f
   OLListBox->SetEnabled(false);
   const EnableOnExit enableAgain{OLListBox};
   ClickStat(QStringLiteral("OLListBox"));
+  CancelRetry();
+  const PickGuard picking(*this);
   const int32_t id = GetMaxSongId() + 1;
   const QString title = picked->Binding(QStringLiteral("songname"));
   const QString singer = picked->Binding(QStringLiteral("singer"));

@@ -45,11 +45,20 @@ QImage Cleared(const QImage& picture) {
 
 int32_t Current() { return CurConfig ? CurConfig->now_psi : -1; }
 
-// A song start: the disc spins, the report "1" goes out, the engine opens the song.
+// A song start: the disc spins, the engine opens the song; the report "1" goes out once it
+// plays (a refused or failed open drops it).
 void StartRow(TunitMain& w, const QString& title, const QString& singer, const QString& path) {
   w.FloatAnimation2->Start();
-  new TSendLSStatus(title, singer, QString::fromLatin1(psStarted));
-  if (PlayerEngine) PlayerEngine->Play(path);
+  if (!PlayerEngine) return;
+  w.FStartReport.emplace(title, singer);
+  PlayerEngine->Play(path);
+}
+
+// Whether the engine still holds the song it was given (its end or a stop lets it go).
+bool SongHeld() {
+  if (!PlayerEngine) return false;
+  const int32_t s = PlayerEngine->EngineState();
+  return s == esPlaying || s == esPaused || s == esOpeningURL;
 }
 
 // The window's repaint: what changed shows at once; with nothing new nothing is painted.
@@ -95,13 +104,14 @@ void TunitMain::PlayCurrent() {
   vxtxtSinger->SetText(singer);
   vxtxtSongName->SetText(title);
   const TvxImage* state = PlayState(row);
-  const bool playing = state && state->Tag() != 0;
+  const bool playing = state && state->Tag() != 0 && SongHeld();
   if (!playing || (RowCount() == 1 && musicProgress->Value() == 0))
     StartRow(*this, title, singer, path);
   RepaintNow(*this);
 }
 
-void TunitMain::btnNextClick(TvxObject*) {
+void TunitMain::btnNextClick(TvxObject* Sender) {
+  if (Sender) CancelRetry();  // a click, not the end of a song or the retry
   if (RowCount() >= 1) PlayNext();
 }
 
@@ -127,24 +137,26 @@ void TunitMain::PlayNext() {
       chosen = false;
       break;
   }
-  if (chosen) {
-    MarkPlayingRow(old, CurConfig->now_psi);
-    if (TvxListBoxItem* row = Row(CurConfig->now_psi); row && PlayerEngine)
-      PlayerEngine->Play(row->TagString());
+  if (chosen) MarkPlayingRow(old, CurConfig->now_psi);
+  TvxListBoxItem* row = Row(Current());
+  const QString title = row ? row->Binding(QStringLiteral("title")) : QString();
+  const QString singer = row ? row->Binding(QStringLiteral("songer")) : QString();
+  if (chosen && row && PlayerEngine) {
+    FStartReport.emplace(title, singer);
+    PlayerEngine->Play(row->TagString());
   }
   FloatAnimation2->Start();
-  if (TvxListBoxItem* row = Row(Current())) {
-    const QString title = row->Binding(QStringLiteral("title"));
-    const QString singer = row->Binding(QStringLiteral("songer"));
-    new TSendLSStatus(title, singer, QString::fromLatin1(psStarted));
-    vxtxtSinger->SetText(singer);
-    vxtxtSongName->SetText(title);
+  // The row is looked up again: the engine's events may have changed the list.
+  if (TvxListBoxItem* shown = Row(Current())) {
+    vxtxtSinger->SetText(shown->Binding(QStringLiteral("songer")));
+    vxtxtSongName->SetText(shown->Binding(QStringLiteral("title")));
   }
   RepaintNow(*this);
 }
 
 void TunitMain::btnPlayClick(TvxObject*) {
   if (RowCount() == 0 || !PlayerEngine) return;
+  CancelRetry();
   switch (PlayerEngine->EngineState()) {
     case esStopped:
       PlayCurrent();
@@ -177,6 +189,8 @@ void TunitMain::AudioEvent(int32_t) {
   if (PlayerEngine) {
     switch (PlayerEngine->EngineState()) {
       case esStopped:
+        FStartReport.reset();
+        [[fallthrough]];
       case esPaused:
         btnPlay->SetBitmap(bmplist1.Bitmap(7));
         PSTATUS = 1;
@@ -184,6 +198,11 @@ void TunitMain::AudioEvent(int32_t) {
       case esPlaying:
         btnPlay->SetBitmap(bmplist1.Bitmap(8));
         PSTATUS = 2;
+        if (FStartReport) {
+          new TSendLSStatus(FStartReport->first, FStartReport->second,
+                            QString::fromLatin1(psStarted));
+          FStartReport.reset();
+        }
         break;
       default:
         break;
@@ -194,7 +213,14 @@ void TunitMain::AudioEvent(int32_t) {
   if (TaskbarOn()) initTaskbar();
 }
 
-void TunitMain::AudioFinish(int32_t) {
+void TunitMain::AudioFinish(int32_t State) {
+  // A failed open: the failure raised next arms the retry, which moves on once.
+  if (State == esOpenFailed) {
+    FStartReport.reset();
+    return;
+  }
+  // A pick's page switch runs: the picked row starts when it ends.
+  if (FPicking > 0) return;
   if (CurConfig && CurConfig->circle == lmSingleLoop) {
     if (TvxListBoxItem* row = Row(CurConfig->now_psi); row && PlayerEngine)
       PlayerEngine->Play(row->TagString());
@@ -204,9 +230,29 @@ void TunitMain::AudioFinish(int32_t) {
 }
 
 void TunitMain::AudioFail(int32_t, int32_t) {
+  FStartReport.reset();
   if (playAgainPending) return;
   // Set first: Stop raises an event, and failures raised meanwhile are dropped.
   playAgainPending = true;
   if (PlayerEngine) PlayerEngine->Stop();
-  new TPlayAgain(this);
+  new TPlayAgain(this, playAgainSerial);
+}
+
+void TunitMain::CancelRetry() {
+  if (!playAgainPending) return;
+  playAgainPending = false;
+  ++playAgainSerial;
+}
+
+void TunitMain::PlayAgain(uint32_t serial) {
+  if (!playAgainPending || serial != playAgainSerial) return;  // a choice came since
+  // The flag clears also when the next-song call throws.
+  struct Clear {
+    TunitMain* w;
+    ~Clear() {
+      w->playAgainPending = false;
+      ++w->playAgainSerial;
+    }
+  } clear{this};
+  btnNextClick(nullptr);
 }

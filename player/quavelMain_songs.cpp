@@ -271,6 +271,7 @@ void TunitMain::btnClearlistClick(TvxObject*) {
 void TunitMain::OpenCommandLineFile(const QString& text) {
   const QString file = platform::Trim(text);
   if (file.isEmpty() || !CurConfig) return;
+  CancelRetry();
   const int32_t id = NumberedId(GetMaxSongId(), 0);
   infoList.clear();
   FRowOfRecord.clear();

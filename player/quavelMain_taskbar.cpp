@@ -42,7 +42,10 @@ void TunitMain::WndProcThumbClick(uint32_t id) {
       else if (CurConfig->circle == 1003) btnSingleClick(nullptr);
       break;
     case 1: btnPlayClick(nullptr); break;
-    case 2: btnNextClick(nullptr); break;
+    case 2:
+      CancelRetry();
+      btnNextClick(nullptr);
+      break;
     default: break;
   }
 }

@@ -79,7 +79,7 @@ class PlaybackTest(E2ETest):
         s.click("btnNext", settle=0.3)
         wait_until(lambda: any(near(s.audio.recent_tone(0.4), f) for f in (660, 880)), 12,
                    "a song after the damaged one", interval=0.2)
-        self.assertIn("broken", self.status_songs(s))
+        self.assertNotIn("broken", self.status_songs(s), "a song that never played reported")
         s.shot("playing_after_damaged_file")
         s.click("btnReturn", settle=1.8)
         s.shot("list_page_after_damaged_file")

@@ -125,7 +125,7 @@ TEST_F(PlaybackControl, TheEndOfASongRepeatsInSingleLoopAndMovesOnOtherwise) {
   }
 }
 
-TEST_F(PlaybackControl, AModeOutsideTheThreeKeepsTheRowButStillSpinsReportsAndShows) {
+TEST_F(PlaybackControl, AModeOutsideTheThreeKeepsTheRowButStillSpinsAndShows) {
   UseServer();
   TunitMain& w = OpenWith(Tones(2, 5), 999, 1);
   w.RectanglePlay->SetVisible(true);
@@ -135,14 +135,14 @@ TEST_F(PlaybackControl, AModeOutsideTheThreeKeepsTheRowButStillSpinsReportsAndSh
   EXPECT_EQ(CurConfig->now_psi, 1);
   EXPECT_TRUE(w.FloatAnimation2->Running());
   EXPECT_EQ(w.vxtxtSongName->Text(), "Title1");
-  ASSERT_TRUE(WaitReports(1));
-  EXPECT_EQ(Reports().back(), "1 Title1 Singer1");
   // The end of a song goes the same way: nothing starts.
   w.AudioFinish(esFinished);
-  Settle(200);
+  Settle(300);
   EXPECT_EQ(Count("event 1002"), 0u);
   EXPECT_EQ(PlayerEngine->EngineState(), esStopped);
   EXPECT_EQ(CurConfig->now_psi, 1);
+  // No song started, so none is reported as started.
+  EXPECT_EQ(Reports().size(), 0u);
 }
 
 TEST_F(PlaybackControl, PlayPausesAndResumesByTheEnginesStateWithItsPicture) {
@@ -271,36 +271,34 @@ namespace {
 double Since(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 }  // namespace
 
-TEST_F(PlaybackControl, AFileThatCannotBeOpenedIsSkippedAndTheRowAfterTheNextPlays) {
+TEST_F(PlaybackControl, AFileThatCannotBeOpenedIsSkippedOnceAndTheRowAfterItPlays) {
   UseServer();
   struct Case {
     int32_t mode;
     std::vector<Song> songs;
-    int32_t skipped;  // the row marked and reported, whose start is refused; -1 for none
     int32_t plays;
   };
   std::vector<Song> tones = Tones(3, 5);
   const Song bad{"Bad", "Nobody", Missing("bad.wav")};
-  const Case cases[] = {{1001, {bad, tones[1], tones[2]}, 1, 2},
-                        {1003, {bad, tones[1], tones[2]}, -1, 1}};
+  const Case cases[] = {{1001, {bad, tones[1], tones[2]}, 1},
+                        {1003, {bad, tones[1], tones[2]}, 1},
+                        {1001, {tones[0], bad, tones[2]}, 2}};
   for (const Case& c : cases) {
     events.clear();
     ForgetReports();
-    TunitMain& w = OpenWith(c.songs, c.mode, 0);
+    const int32_t badRow = c.plays - 1;
+    TunitMain& w = OpenWith(c.songs, c.mode, badRow);
     QElapsedTimer t;
     t.start();
-    Choose(0);
+    Choose(badRow);
     ASSERT_TRUE(WaitFor([&] { return Count("finish 1006") > 0; }));
     ASSERT_TRUE(WaitFor([&] { return w.playAgainPending; }));
     EXPECT_EQ(PlayerEngine->EngineState(), esStopped) << c.mode;
     EXPECT_EQ(w.btnPlay->Bitmap(), w.bmplist1.Bitmap(7));
-    if (c.skipped >= 0) {
-      EXPECT_EQ(CurConfig->now_psi, c.skipped);
-      EXPECT_EQ(Back(c.skipped), kMarked);
-    } else {
-      EXPECT_EQ(CurConfig->now_psi, 0);
-    }
-    EXPECT_EQ(Count("fail 1004 -3"), 1u) << c.mode;
+    // The failed row stays current until the retry moves on; nothing else is tried.
+    EXPECT_EQ(CurConfig->now_psi, badRow) << c.mode;
+    EXPECT_EQ(Back(badRow), kMarked);
+    EXPECT_EQ(Count("fail 1004 -3"), 0u) << c.mode;
     ASSERT_TRUE(WaitPlaying(0, 6000)) << c.mode;
     EXPECT_GE(Since(t), 2000) << c.mode;
     EXPECT_FALSE(w.playAgainPending);
@@ -309,9 +307,10 @@ TEST_F(PlaybackControl, AFileThatCannotBeOpenedIsSkippedAndTheRowAfterTheNextPla
     const std::string title = c.songs[size_t(c.plays)].title.toStdString();
     const std::string singer = c.songs[size_t(c.plays)].singer.toStdString();
     ASSERT_TRUE(WaitFor([&] { return CountReports("1 " + title + " " + singer) == 1; }));
-    if (c.skipped >= 0) {
-      EXPECT_EQ(CountReports("1 Title1 Singer1"), 1u);
-    }
+    // Only the song that played is reported as started.
+    Settle(200);
+    EXPECT_EQ(Reports().size(), 1u) << c.mode;
+    EXPECT_EQ(CountReports("1 Bad Nobody"), 0u);
     window.reset();
     ClearSongList();
   }
@@ -379,10 +378,7 @@ TEST_F(PlaybackControl, ClicksDuringARetryAndARetryInsideAPageSwitchLeaveOneSong
   EXPECT_EQ(CurConfig->now_psi, 3);
   EXPECT_TRUE(w.playAgainPending);
   EXPECT_EQ(Count("fail 1004 -3"), 2u);
-  // Play and pause still answer while the retry waits.
   ASSERT_TRUE(WaitPlaying(1));
-  w.btnPlayClick(nullptr);
-  EXPECT_EQ(PlayerEngine->EngineState(), esPaused);
 
   // The retry comes due while a page switch waits for its animation: the clock stands still
   // until 2.6 s have passed, so the next song starts inside the switch.
@@ -402,4 +398,43 @@ TEST_F(PlaybackControl, ClicksDuringARetryAndARetryInsideAPageSwitchLeaveOneSong
   Settle(300);
   EXPECT_EQ(PlayerEngine->EngineState(), esPlaying);
   EXPECT_EQ(Count("event 1002"), 3u);
+}
+
+TEST_F(PlaybackControl, AChoiceOfTheUserDropsAPendingRetry) {
+  struct Case {
+    const char* name;
+    std::function<void(TunitMain&)> choose;
+    int32_t plays;  // the row playing once the retry's time has passed
+  };
+  const Case cases[] = {
+      {"next", [](TunitMain& w) { w.btnNextClick(w.btnNext); }, 1},
+      {"play", [](TunitMain& w) { w.btnPlayClick(w.btnPlay); }, 0},
+      {"row", [](TunitMain& w) {
+         w.mainBs->UpdateScene();
+         w.mainBs->PointerMove(At(w.Row(2)));
+         w.mainBs->Click(At(w.Row(2)));
+       }, 2},
+      {"hand-over", [this](TunitMain& w) { w.OpenCommandLineFile(Tone("handed.wav", 8)); }, 4},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    TunitMain& w = OpenWith(Tones(4, 8), 1001, 0);
+    Choose(0);
+    ASSERT_TRUE(WaitPlaying(0)) << c.name;
+    PlayerEngine->OnAudioFail()(esFinished, efOpenBusy);
+    ASSERT_TRUE(w.playAgainPending);
+    QElapsedTimer t;
+    t.start();
+    c.choose(w);
+    EXPECT_FALSE(w.playAgainPending) << c.name;
+    ASSERT_TRUE(WaitPlaying(1)) << c.name;
+    // Past the retry's time the chosen song still plays.
+    Settle(int(std::max(0.0, 2800 - Since(t))));
+    EXPECT_EQ(CurConfig->now_psi, c.plays) << c.name;
+    EXPECT_EQ(PlayerEngine->CurSong(), w.Row(c.plays)->TagString()) << c.name;
+    EXPECT_EQ(PlayerEngine->EngineState(), esPlaying) << c.name;
+    EXPECT_EQ(Count("event 1002"), 2u) << c.name;
+    window.reset();
+    ClearSongList();
+  }
 }
