@@ -1,13 +1,17 @@
 // The player program: shared block, library database, single instance, the main window and
 // its message loop. Every path ends with exit code 0.
+#include "platform/system/Display.h"
+#include "platform/system/NamedObjects.h"
 #include "player/ShareMemory.h"
 #include "player/quavelMain.h"
 #include "store/UnitStore.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,7 +23,8 @@ void OnTermSignal(int) {
   [[maybe_unused]] ssize_t n = write(gSignalPipe[1], &c, 1);
 }
 
-// SIGTERM and SIGINT close the window as the tray menu's exit does, so settings are saved.
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) close the window as the tray menu's exit
+// does, so settings are saved.
 void InstallTermHandlers(QObject* owner) {
   if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, owner);
@@ -35,6 +40,22 @@ void InstallTermHandlers(QObject* owner) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+// A second start needs no window: it hands its file over. A first start cannot show its
+// window; it says so and ends, holding nothing.
+int StartWithoutDisplay(int argc, char** argv, const QStringList& args) {
+  if (platform::NamedMutexHeld(kInstanceMutexName)) {
+    QCoreApplication app(argc, argv);
+    OpenSharedBlock();
+    const bool first = CheckSingleInstance(args);
+    ReleaseInstanceMutex();
+    CloseSharedBlock();
+    if (!first) return 0;
+  }
+  std::fprintf(stderr, "Zolta: no display to show the window on (DISPLAY is not set)\n");
+  return 0;
 }
 }  // namespace
 
@@ -42,6 +63,7 @@ int main(int argc, char** argv) {
   // The arguments as given, before the application takes its own options out of argv.
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  if (!platform::DisplayAvailable()) return StartWithoutDisplay(argc, argv, args);
   OpenSharedBlock();
   int code = 0;
   {

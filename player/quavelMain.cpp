@@ -40,19 +40,28 @@ TunitMain::TunitMain(const QStringList& args, QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(550, 330);
   dlgOpen1Execute = nullptr;
-  CreateForm();
-  CreateComponents();
-  FormCreate(nullptr);
+  // Served from the start, so a second start during start-up hands over too; what comes
+  // before the list is loaded waits in FHandOvers.
   FHandOver = std::make_unique<platform::WindowChannel>(
       kHandOverTitle, [this](const std::string& message) -> std::string {
         if (!IsHandOverMessage(message)) return {};
         // Read while the sender waits; it ends as soon as the reply comes.
-        const QString text = ReadHandOverText(SharedBlockData(), kSharedBlockSize);
-        QTimer::singleShot(0, this, [this, text] {
-          platform::RunGuarded([&] { HandOverReceived(text); });
-        });
+        FHandOvers << ReadSharedHandOverText();
+        if (FFormCreated) QTimer::singleShot(0, this, [this] { OpenHandOvers(); });
         return {};
       });
+  CreateForm();
+  CreateComponents();
+  FormCreate(nullptr);
+  FFormCreated = true;
+  if (!FHandOvers.isEmpty()) QTimer::singleShot(0, this, [this] { OpenHandOvers(); });
+}
+
+void TunitMain::OpenHandOvers() {
+  while (!FHandOvers.isEmpty()) {
+    const QString text = FHandOvers.takeFirst();
+    platform::RunGuarded([&] { HandOverReceived(text); });
+  }
 }
 
 TunitMain::~TunitMain() {
@@ -147,7 +156,7 @@ void TunitMain::FormCreate(TvxObject*) {
     PlayerEngine->SetVolume(StoredVolume());
     soundTrackBar->SetValue(100 - PlayerEngine->Volume() * 100);
     dlgOpen1Filter = PlayerEngine->Exts();
-    const QString file = JoinCommandLine(FArgs);
+    const QString file = CommandLineFile(FArgs);
     if (!file.isEmpty()) OpenCommandLineFile(file);
   } catch (...) {
     // The remaining steps do not run; the window opens all the same.

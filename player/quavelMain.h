@@ -383,6 +383,10 @@ class TunitMain : public QWidget {
   // The settings row was read; only then is it written back at close.
   bool FConfigLoaded = false;
   std::unique_ptr<platform::WindowChannel> FHandOver;
+  // Hand-overs in arrival order; opened once FormCreate has run.
+  QStringList FHandOvers;
+  bool FFormCreated = false;
+  void OpenHandOvers();
 };
 
 // The application-wide main window, set while it exists.

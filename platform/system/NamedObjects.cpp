@@ -14,7 +14,10 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -25,7 +28,10 @@ namespace {
 // Names longer than this are stood for by their digest, so paths (and the 108-byte limit
 // of socket addresses) stay short.
 constexpr std::size_t kMaxEncodedName = 64;
-constexpr uint32_t kMaxMessage = 16u << 20;
+constexpr uint32_t kMaxMessage = kMaxWindowMessage;
+constexpr int kMaxConnections = 4;
+constexpr int kMaxMessagesPerConnection = 4;
+constexpr int kIdleMs = 1000;
 
 std::string EncodeName(const std::string& name) {
   static const char hex[] = "0123456789ABCDEF";
@@ -92,17 +98,24 @@ std::string NamedObjectPath(const std::string& kind, const std::string& name) {
 
 // ---- named mutex ----
 
-NamedMutex::NamedMutex(const std::string& name) {
+NamedMutex::NamedMutex(const std::string& name, int waitMs) {
   try {
     fd_ = OpenPrivateFile(NamedObjectPath("mutex", name));
   } catch (const std::runtime_error&) {
     fd_ = -1;
   }
   if (fd_ < 0) return;
+  QDeadlineTimer deadline(waitMs);
   int rc;
-  do {
+  for (;;) {
     rc = flock(fd_, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno == EINTR) {
+      if (rc == 0) break;
+      continue;
+    }
+    if (errno != EWOULDBLOCK || deadline.hasExpired()) break;
+    QThread::msleep(10);
+  }
   if (rc == 0) {
     held_ = true;
   } else {
@@ -110,6 +123,24 @@ NamedMutex::NamedMutex(const std::string& name) {
     close(fd_);
     fd_ = -1;
   }
+}
+
+bool NamedMutexHeld(const std::string& name) {
+  std::string path;
+  try {
+    path = NamedObjectPath("mutex", name);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = flock(fd, LOCK_SH | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  const bool held = rc != 0 && errno == EWOULDBLOCK;
+  close(fd);  // also lets go of the shared lock
+  return held;
 }
 
 NamedMutex::~NamedMutex() { Release(); }
@@ -135,21 +166,48 @@ SharedBlock::SharedBlock(const std::string& name, std::size_t size) {
     return;
   }
   if (fd < 0) return;
-  struct stat st {};
-  bool sized = fstat(fd, &st) == 0 &&
-               (std::size_t(st.st_size) >= size || ftruncate(fd, off_t(size)) == 0);
-  if (sized) {
+  // Space reserved now, so a full file system fails here and not as a fault at a write.
+  if (posix_fallocate(fd, 0, off_t(size)) == 0) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p != MAP_FAILED) {
       data_ = p;
       size_ = size;
+      fd_ = fd;
+      return;
     }
   }
-  close(fd);  // the mapping keeps the file
+  close(fd);
 }
 
 SharedBlock::~SharedBlock() {
   if (data_) munmap(data_, size_);
+  if (fd_ >= 0) close(fd_);
+}
+
+std::size_t SharedBlock::Read(std::size_t offset, void* buffer, std::size_t n) const {
+  if (fd_ < 0 || offset >= size_) return 0;
+  n = std::min(n, size_ - offset);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = pread(fd_, static_cast<char*>(buffer) + done, n - done, off_t(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += std::size_t(r);
+  }
+  return done;
+}
+
+bool SharedBlock::Write(std::size_t offset, const void* bytes, std::size_t n) {
+  if (fd_ < 0 || offset > size_ || n > size_ - offset) return false;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r =
+        pwrite(fd_, static_cast<const char*>(bytes) + done, n - done, off_t(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += std::size_t(r);
+  }
+  return true;
 }
 
 // ---- window channel ----
@@ -175,21 +233,45 @@ WindowChannel::WindowChannel(const std::string& title, Handler handler)
   QLocalServer* server = server_.get();
   QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
+      if (connections_ >= kMaxConnections || socket->state() != QLocalSocket::ConnectedState) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      ++connections_;
+      QObject::connect(socket, &QObject::destroyed, server, [this] { --connections_; });
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      auto* idle = new QTimer(socket);
+      idle->setSingleShot(true);
+      QObject::connect(idle, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+      });
+      idle->start(kIdleMs);
       auto buffer = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-        buffer->append(socket->readAll());
+      auto handled = std::make_shared<int>(0);
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, handled, idle] {
+        // Never more than one frame beyond the limit is held.
+        buffer->append(socket->read(qint64(2 * (4 + kMaxMessage)) - buffer->size()));
         std::string message;
         bool tooLong = false;
-        while (TakeFrame(buffer.get(), &message, &tooLong)) {
+        bool drop = false;
+        while (!drop && TakeFrame(buffer.get(), &message, &tooLong)) {
           std::string reply;
           RunGuarded([&] {
             if (handler_) reply = handler_(message);
           });
-          socket->write(Frame(reply));
+          socket->write(Frame(reply.size() <= kMaxMessage ? reply : std::string()));
           socket->flush();
+          drop = ++*handled >= kMaxMessagesPerConnection;
+          idle->start(kIdleMs);
         }
-        if (tooLong) socket->abort();
+        if (tooLong || socket->bytesAvailable() > 0) {
+          socket->abort();
+          socket->deleteLater();
+        } else if (drop) {
+          socket->disconnectFromServer();  // the replies go out first
+        }
       });
     }
   });

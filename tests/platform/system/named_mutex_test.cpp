@@ -1,5 +1,6 @@
 #include "platform/system/NamedObjects.h"
 
+#include "platform/system/Paths.h"
 #include "scratch_home.h"
 
 #include <signal.h>
@@ -66,4 +67,22 @@ TEST_F(NamedMutexTest, UnusableRuntimeFolderIsNotAnotherHolder) {
   NamedMutex m("Zolta");
   EXPECT_FALSE(m.Held());
   EXPECT_FALSE(m.AlreadyExists());
+}
+
+TEST_F(NamedMutexTest, AWaitingOpenerGetsItWhenTheHolderLetsGoAndALookMakesNoFile) {
+  EXPECT_FALSE(NamedMutexHeld("Looked At"));
+  EXPECT_FALSE(FileExists(NamedObjectPath("mutex", "Looked At"))) << "looking makes no file";
+  auto holder = std::make_unique<NamedMutex>("Looked At");
+  ASSERT_TRUE(holder->Held());
+  EXPECT_TRUE(NamedMutexHeld("Looked At"));
+  EXPECT_TRUE(holder->Held()) << "looking does not take it";
+  EXPECT_FALSE(NamedMutex("Looked At", 50).Held()) << "a bounded wait ends";
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holder.reset();
+  });
+  NamedMutex waiter("Looked At", 30000);
+  release.join();
+  EXPECT_TRUE(waiter.Held());
+  EXPECT_FALSE(waiter.AlreadyExists());
 }

@@ -3,7 +3,11 @@
 
 #include "scratch_home.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
+#include <vector>
 
 #include <cstring>
 
@@ -44,4 +48,43 @@ TEST_F(SharedBlockTest, FailsWithoutAUsableFile) {
   ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), NamedObjectPath("block", "linked").c_str()), 0);
   EXPECT_EQ(SharedBlock("linked", 64).Data(), nullptr) << "never through a link";
   EXPECT_FALSE(FileExists(root_ + "/elsewhere"));
+}
+
+TEST_F(SharedBlockTest, ItsSpaceIsReservedAndAFileThatCannotHoldItGivesNoBlock) {
+  {
+    SharedBlock block("reserved", 128 * 1024);
+    ASSERT_NE(block.Data(), nullptr);
+    struct stat st {};
+    ASSERT_EQ(stat(NamedObjectPath("block", "reserved").c_str(), &st), 0);
+    EXPECT_GE(std::size_t(st.st_blocks) * 512, 128u * 1024) << "not a sparse file";
+  }
+  // A file system without room, as a full runtime folder: no block, and no fault.
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SharedBlock block("no room", 128 * 1024);
+    _exit(block.Data() == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(SharedBlockTest, ReadsAndWritesGoThroughTheFileAndACutFileGivesLess) {
+  SharedBlock block("through the file", 4096);
+  ASSERT_NE(block.Data(), nullptr);
+  EXPECT_TRUE(block.Write(100, "hand over", 10));
+  EXPECT_STREQ(static_cast<char*>(block.Data()) + 100, "hand over") << "the mapping sees it";
+  char buf[16] = {};
+  EXPECT_EQ(block.Read(100, buf, 10), 10u);
+  EXPECT_STREQ(buf, "hand over");
+  EXPECT_FALSE(block.Write(4090, "too long", 9)) << "never past the block";
+  EXPECT_EQ(block.Read(4090, buf, 16), 6u);
+  // Another process of the user cuts the file short.
+  ASSERT_EQ(truncate(NamedObjectPath("block", "through the file").c_str(), 50), 0);
+  std::vector<char> all(4096, 'z');
+  EXPECT_EQ(block.Read(0, all.data(), all.size()), 50u);
 }

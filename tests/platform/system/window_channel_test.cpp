@@ -4,6 +4,7 @@
 #include "scratch_home.h"
 
 #include <QLocalServer>
+#include <QLocalSocket>
 
 #include <future>
 
@@ -42,13 +43,15 @@ TEST_F(WindowChannelTest, SendWaitsForTheWindowsReply) {
   std::string reply;
   EXPECT_TRUE(Send("Zolta 播放器", "/music/a b.mp3", &reply));
   EXPECT_EQ(reply, "got 14");
-  std::string big(200000, 'x');
+  std::string big(kMaxWindowMessage, 'x');
   big[0] = '\0';  // binary content survives
   EXPECT_TRUE(Send("Zolta 播放器", big, &reply));
-  EXPECT_EQ(reply, "got 200000");
+  EXPECT_EQ(reply, "got " + std::to_string(kMaxWindowMessage));
   EXPECT_TRUE(Send("Zolta 播放器", "", &reply));
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[1], big);
+  EXPECT_FALSE(Send("Zolta 播放器", big + "x", &reply)) << "longer messages are not carried";
+  EXPECT_EQ(received.size(), 3u);
   EXPECT_FALSE(Send("zolta 播放器", "x", &reply)) << "titles are exact";
 }
 
@@ -92,4 +95,48 @@ TEST_F(WindowChannelTest, AFailingHandlerRepliesEmptyAndReportsTheError) {
   EXPECT_EQ(reply, "");
   EXPECT_EQ(reported, 1);
   SetApplicationExceptionHandler(nullptr);
+}
+
+TEST_F(WindowChannelTest, OversizedSilentAndSurplusConnectionsAreDropped) {
+  int handled = 0;
+  WindowChannel window("Bounded", [&](const std::string&) {
+    ++handled;
+    return std::string("ok");
+  });
+  ASSERT_TRUE(window.Listening());
+  const QString path = QString::fromStdString(NamedObjectPath("window", "Bounded"));
+  auto connect = [&] {
+    auto s = std::make_unique<QLocalSocket>();
+    s->connectToServer(path);
+    EXPECT_TRUE(s->waitForConnected(3000));
+    return s;
+  };
+  auto dropped = [&](QLocalSocket& s, int ms) {
+    return PumpUntil([&] {
+      s.waitForReadyRead(1);
+      return s.state() == QLocalSocket::UnconnectedState;
+    }, ms);
+  };
+
+  // A frame that announces more than a message may hold: cut off, never handled.
+  auto huge = connect();
+  huge->write(QByteArray("\xff\xff\xff\x00", 4) + QByteArray(64, 'x'));
+  EXPECT_TRUE(dropped(*huge, 10000));
+
+  // Many frames in one write: a few are answered, then the connection ends.
+  auto flood = connect();
+  QByteArray frames;
+  for (int i = 0; i < 1000; ++i) frames += QByteArray("\x01\x00\x00\x00y", 5);
+  flood->write(frames);
+  EXPECT_TRUE(dropped(*flood, 10000));
+  EXPECT_GT(handled, 0);
+  EXPECT_LE(handled, 8);
+
+  // Connections that send nothing: a few are kept, and only for about a second.
+  std::vector<std::unique_ptr<QLocalSocket>> silent;
+  for (int i = 0; i < 10; ++i) silent.push_back(connect());
+  for (auto& s : silent) EXPECT_TRUE(dropped(*s, 30000));
+  std::string reply;
+  EXPECT_TRUE(Send("Bounded", "after", &reply)) << "the window still answers";
+  EXPECT_EQ(reply, "ok");
 }
