@@ -176,6 +176,9 @@ SharedBlock::SharedBlock(const std::string& name, std::size_t size) {
       return;
     }
   }
+  // A file this start made and could not fill is not left behind.
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size == 0) unlink(NamedObjectPath("block", name).c_str());
   close(fd);
 }
 
