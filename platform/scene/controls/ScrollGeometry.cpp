@@ -1,9 +1,17 @@
 #include "platform/scene/controls/ScrollGeometry.h"
 
 #include <algorithm>
+#include <cmath>
+
+void RowColumn::setUniform(int count, double height) {
+    tops_.assign(1, 0.0);
+    uniformCount_ = std::max(0, count);
+    uniformHeight_ = height > 0 ? height : 0;
+}
 
 int RowColumn::rowAt(double y) const {
     if (count() == 0 || y < 0 || y >= total()) return -1;
+    if (uniform()) return std::min(count() - 1, int(std::floor(y / uniformHeight_)));
     auto it = std::upper_bound(tops_.begin(), tops_.end(), y);
     int i = int(it - tops_.begin()) - 1;
     // Rows of height 0 take no point; step on to the row that owns the band.
@@ -12,6 +20,17 @@ int RowColumn::rowAt(double y) const {
 }
 
 void RowColumn::visibleRange(double y, double h, int* first, int* last) const {
+    if (uniform()) {
+        if (uniformHeight_ <= 0 || count() == 0) {
+            *first = *last = 0;
+            return;
+        }
+        int f = std::clamp(int(std::floor(y / uniformHeight_)), 0, count());
+        int l = std::clamp(int(std::ceil((y + h) / uniformHeight_)), f, count());
+        *first = f;
+        *last = l;
+        return;
+    }
     auto lo = std::upper_bound(tops_.begin(), tops_.end(), y);
     int f = std::max(0, int(lo - tops_.begin()) - 1);
     auto hi = std::lower_bound(tops_.begin(), tops_.end(), y + h);

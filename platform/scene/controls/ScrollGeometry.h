@@ -4,15 +4,19 @@
 #include <QRectF>
 #include <vector>
 
-// The vertical places of a column of rows.
+// The vertical places of a column of rows: rows of their own heights, or count rows of one
+// height (kept as two numbers however many rows there are).
 class RowColumn {
 public:
-    void clear() { tops_.assign(1, 0.0); }
+    void clear() { tops_.assign(1, 0.0); uniformCount_ = -1; }
     void append(double height) { tops_.push_back(tops_.back() + (height > 0 ? height : 0)); }
-    int count() const { return int(tops_.size()) - 1; }
-    double top(int i) const { return tops_[i]; }
-    double bottom(int i) const { return tops_[i + 1]; }
-    double total() const { return tops_.back(); }
+    void setUniform(int count, double height);
+    bool uniform() const { return uniformCount_ >= 0; }
+    double uniformHeight() const { return uniformHeight_; }
+    int count() const { return uniform() ? uniformCount_ : int(tops_.size()) - 1; }
+    double top(int i) const { return uniform() ? i * uniformHeight_ : tops_[i]; }
+    double bottom(int i) const { return uniform() ? (i + 1) * uniformHeight_ : tops_[i + 1]; }
+    double total() const { return uniform() ? uniformCount_ * uniformHeight_ : tops_.back(); }
     // The row whose band holds y, or -1.
     int rowAt(double y) const;
     // The rows [first, last) that overlap [y, y + h).
@@ -20,6 +24,8 @@ public:
 
 private:
     std::vector<double> tops_{0.0};
+    int uniformCount_ = -1;
+    double uniformHeight_ = 0;
 };
 
 // A scroll offset kept within 0 .. content - view.

@@ -3,6 +3,7 @@
 #include "platform/scene/SceneFire.h"
 #include "platform/scene/TvxLayout.h"
 #include "platform/scene/controls/ControlTypes.h"
+#include "platform/scene/controls/TvxListColumn.h"
 #include "platform/scene/controls/TvxScrollBar.h"
 
 #include "platform/scene/controls/StyleKit.h"
@@ -10,50 +11,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-
-// The inner column that holds the rows; it moves up and down as the list scrolls.
-class TvxListColumn : public TvxLayout {
- public:
-  explicit TvxListColumn(TvxListBox* owner) : FOwner(owner) {}
-  void Realign() override {}  // the list box places the rows
-  void Orphan() { FOwner = nullptr; }
-
-  // Only the rows inside the visible band are painted and hit.
-  void PaintChildren(QPainter& Canvas, const QRectF& AVisible) override {
-    int first = 0, last = 0;
-    if (!RowRange(AVisible.top(), AVisible.height(), &first, &last)) {
-      TvxLayout::PaintChildren(Canvas, AVisible);
-      return;
-    }
-    for (int i = first; i < last; ++i) PaintChild(Canvas, FOwner->FItems[size_t(i)], AVisible);
-  }
-
-  TvxVisualObject* ObjectAtPoint(const QPointF& local) override {
-    int first = 0, last = 0;
-    if (!Visible() || !RowRange(local.y(), 0, &first, &last)) return TvxLayout::ObjectAtPoint(local);
-    const int row = FOwner->FRows.rowAt(local.y());
-    if (row < 0) return nullptr;
-    TvxListBoxItem* item = FOwner->FItems[size_t(row)];
-    if (!item->Visible()) return nullptr;
-    return item->ObjectAtPoint(local - QPointF(item->Position().X, item->Position().Y));
-  }
-
- protected:
-  void ChildrenChanged() override {
-    if (FOwner) FOwner->ColumnChanged();
-  }
-
- private:
-  // The rows over [y, y + h) when the owner's rows are laid out and match the children.
-  bool RowRange(double y, double h, int* first, int* last) const {
-    if (!FOwner || FOwner->FRowsDirty || FOwner->FItemsDirty) return false;
-    if (int(ChildList().size()) != FOwner->FRows.count()) return false;
-    FOwner->FRows.visibleRange(y, h, first, last);
-    return true;
-  }
-
-  TvxListBox* FOwner;
-};
 
 TvxListBox::TvxListBox() {
   vgRegisterControlStyles();
@@ -90,6 +47,7 @@ void TvxListBox::ChildrenChanged() {
 }
 
 void TvxListBox::ColumnChanged() {
+  if (HasModel()) return;  // the list makes and places its items itself
   const auto& kids = FColumn->ChildList();
   // Appending one item is the common case: keep the list without a rescan.
   if (!FItemsDirty && kids.size() == FItems.size() + 1 &&
@@ -113,23 +71,37 @@ void TvxListBox::SyncItems() const {
 }
 
 int TvxListBox::Count() const {
+  if (HasModel()) return FModelCount;
   SyncItems();
   return int(FItems.size());
 }
 
 TvxListBoxItem* TvxListBox::ListItems(int i) const {
+  if (HasModel()) {
+    if (i < 0 || i >= FModelCount) return nullptr;
+    EnsureLayout();
+    return ShownItem(i);
+  }
   SyncItems();
   return i >= 0 && i < int(FItems.size()) ? FItems[size_t(i)] : nullptr;
 }
 
 int TvxListBox::IndexOf(const TvxListBoxItem* item) const {
   if (!item) return -1;
+  if (HasModel()) {
+    if (item->FModelIndex < 0) return -1;
+    return std::find(FShown.begin(), FShown.end(), item) == FShown.end() ? -1 : item->FModelIndex;
+  }
   SyncItems();
   auto it = std::find(FItems.begin(), FItems.end(), item);
   return it == FItems.end() ? -1 : int(it - FItems.begin());
 }
 
 void TvxListBox::Clear() {
+  if (HasModel()) {
+    ModelReset(0);
+    return;
+  }
   SetSelected(nullptr);
   FColumn->DeleteChildren();
   FItems.clear();
@@ -141,7 +113,7 @@ void TvxListBox::Clear() {
 }
 
 void TvxListBox::ItemResized(TvxListBoxItem*) {
-  if (FLayingOut) return;
+  if (FLayingOut || HasModel()) return;
   FRowsDirty = true;
   NeedRealign();
 }
@@ -168,6 +140,20 @@ void TvxListBox::EnsureLayout() const {
 
 void TvxListBox::Realign() {
   TvxVisualObject::Realign();  // the style tree
+  if (HasModel()) {
+    FRows.setUniform(FModelCount, ModelRowHeight());
+    const QRectF view = ViewRect();
+    const bool needBar = FRows.total() > view.height() + 0.5;
+    const float width = float(view.width()) - (needBar ? ScrollBarThickness() : 0);
+    FRowsDirty = false;
+    FScroll = float(ClampScroll(FScroll, FRows.total(), view.height()));
+    FColumn->SetBounds(float(view.left()), float(view.top()) - FScroll, width,
+                       float(FRows.total()));
+    ShowRows();
+    UpdateScrollBar();
+    UpdateSelectionPart();
+    return;
+  }
   SyncItems();
   FLayingOut = true;
   if (FRowsDirty) {
@@ -210,7 +196,7 @@ void TvxListBox::UpdateScrollBar() {
   if (!need) return;
   const float t = ScrollBarThickness();
   FVScroll->SetBounds(float(view.right()) - t, float(view.top()), t, float(view.height()));
-  FVScroll->SetSmallChange(FItems.empty() ? 19 : float(FRows.total() / FItems.size()));
+  FVScroll->SetSmallChange(FRows.count() == 0 ? 19 : float(FRows.total() / FRows.count()));
   FVScroll->SetRange(0, float(FRows.total()), float(view.height()));
   FVScroll->SetValue(FScroll);
 }
@@ -226,14 +212,16 @@ void TvxListBox::SetScrollPosition(float y) {
   if (y == FScroll) return;
   FScroll = y;
   FColumn->SetPositionY(float(view.top()) - FScroll);
+  if (HasModel()) ShowRows();
   if (FVScroll->Visible()) FVScroll->SetValue(FScroll);
   UpdateSelectionPart();
   Changed();
 }
 
-void TvxListBox::ScrollInView(TvxListBoxItem* item) {
-  int i = IndexOf(item);
-  if (i < 0) return;
+void TvxListBox::ScrollInView(TvxListBoxItem* item) { ScrollIndexInView(IndexOf(item)); }
+
+void TvxListBox::ScrollIndexInView(int i) {
+  if (i < 0 || i >= Count()) return;
   EnsureLayout();
   SetScrollPosition(float(ScrollToShow(FScroll, ViewRect().height(), FRows.top(i), FRows.bottom(i))));
 }
@@ -244,13 +232,44 @@ TvxListBoxItem* TvxListBox::ItemByPoint(float X, float Y) const {
   float right = float(view.right()) - (FVScroll->Visible() ? ScrollBarThickness() : 0);
   if (X < view.left() || X >= right || Y < view.top() || Y >= view.bottom()) return nullptr;
   int i = FRows.rowAt(Y - view.top() + FScroll);
+  if (HasModel()) return ShownItem(i);
   return i >= 0 ? FItems[size_t(i)] : nullptr;
 }
 
 // --- selection ---
 
+TvxListBoxItem* TvxListBox::Selected() const {
+  return HasModel() ? ShownItem(FSelIndex) : FSelected.get();
+}
+
+int TvxListBox::ItemIndex() const { return HasModel() ? FSelIndex : IndexOf(Selected()); }
+
+void TvxListBox::SetItemIndex(int i) {
+  if (HasModel())
+    SelectIndex(i >= 0 && i < FModelCount ? i : -1);
+  else
+    SetSelected(ListItems(i));
+}
+
+void TvxListBox::SelectIndex(int i) {
+  if (i == FSelIndex) return;
+  TvxListBoxItem* old = ShownItem(FSelIndex);
+  FSelIndex = i;
+  if (old) old->SetSelectedState(false);
+  if (TvxListBoxItem* item = ShownItem(i)) item->SetSelectedState(true);
+  UpdateSelectionPart();
+  Changed();
+  vgFire(OnChange, this);
+}
+
 void TvxListBox::SetSelected(TvxListBoxItem* item) {
   if (item && item->ListBox() != this) return;
+  if (HasModel()) {
+    const int i = IndexOf(item);
+    if (item && i < 0) return;
+    SelectIndex(i);
+    return;
+  }
   TvxListBoxItem* old = FSelected.get();
   if (old == item) return;
   FSelected = TvxWeak<TvxListBoxItem>(item);
@@ -263,8 +282,7 @@ void TvxListBox::SetSelected(TvxListBoxItem* item) {
 
 void TvxListBox::UpdateSelectionPart() {
   if (!FSelectionPart) return;
-  TvxListBoxItem* item = Selected();
-  int i = item && !FRowsDirty ? IndexOf(item) : -1;
+  int i = !FRowsDirty ? ItemIndex() : -1;
   if (i < 0 || i >= FRows.count()) {
     FSelectionPart->SetVisible(false);
     return;
@@ -337,8 +355,7 @@ void TvxListBox::Paint(QPainter& Canvas, const QRectF& ARect) {
   TvxVisualObject::Paint(Canvas, ARect);
   if (StyleRoot()) return;
   // Plain look without a style: the selection band only.
-  TvxListBoxItem* item = Selected();
-  int i = IndexOf(item);
+  int i = ItemIndex();
   if (i < 0 || FRowsDirty) return;
   const QRectF view = ViewRect();
   Canvas.fillRect(QRectF(view.left(), view.top() + FRows.top(i) - FScroll, view.width(),
@@ -365,7 +382,7 @@ void TvxListBox::MouseWheel(TShiftState Shift, int WheelDelta, bool& Handled) {
   if (Handled) return;
   EnsureLayout();
   // A notch moves one tall row, or three short ones.
-  double avg = FItems.empty() ? 19 : FRows.total() / double(FItems.size());
+  double avg = FRows.count() == 0 ? 19 : FRows.total() / double(FRows.count());
   double step = avg >= 30 ? avg : 3 * avg;
   SetScrollPosition(FScroll - float(step * WheelDelta / 120.0));
   Handled = true;
@@ -388,7 +405,7 @@ void TvxListBox::KeyDown(uint16_t& Key, QChar& KeyChar, TShiftState Shift) {
     default: return;
   }
   SetItemIndex(to);
-  ScrollInView(Selected());
+  ScrollIndexInView(to);
   Key = 0;
 }
 

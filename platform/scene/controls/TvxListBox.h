@@ -3,12 +3,16 @@
 // scrolls a row into view, follows the mouse when MouseTracking is on, and scrolls by wheel,
 // keys and its scroll bar.
 // Items are parented to the list box (they are kept in an inner column object).
+// In model mode the list holds a count of entries instead of an item each: it keeps items
+// only for the rows in view and a few around them, made by a maker and written by a binder
+// for the entry they show, and reuses them as it scrolls. Rows are then all of one height.
 #pragma once
 #include "platform/scene/TvxText.h"
 #include "platform/scene/TvxVisualObject.h"
 #include "platform/scene/controls/ScrollGeometry.h"
 #include "platform/scene/controls/TvxListBoxItem.h"
 
+#include <functional>
 #include <vector>
 
 class TvxScrollBar;
@@ -21,21 +25,41 @@ class TvxListBox : public TvxVisualObject {
 
   // --- items ---
   int Count() const;
-  TvxListBoxItem* ListItems(int i) const;  // nullptr out of range
+  // nullptr out of range; in model mode also for an entry that has no item now.
+  TvxListBoxItem* ListItems(int i) const;
   int IndexOf(const TvxListBoxItem* item) const;
-  // Frees every item.
-  void Clear();
+  // Frees every item (in model mode: no entries).
+  virtual void Clear();
   // The item whose row holds the local point (X, Y), or nullptr.
   TvxListBoxItem* ItemByPoint(float X, float Y) const;
 
+  // --- model mode ---
+  using TRowMaker = std::function<TvxListBoxItem*()>;
+  using TRowBinder = std::function<void(TvxListBoxItem* item, int index)>;
+  // Enters model mode with count entries: make builds an item, bind writes entry index into
+  // one. The rows are ItemHeight high, or as high as the first item made.
+  void SetModel(TRowMaker make, TRowBinder bind, int count = 0);
+  bool HasModel() const { return bool(FMake); }
+  // The entries are new: count of them, the top in view, none selected.
+  void ModelReset(int count);
+  // n entries came at index at / went from index at. Rows above the view keep the view on
+  // the entries it shows.
+  void ModelInserted(int at, int n = 1);
+  void ModelRemoved(int at, int n = 1);
+  // Entries [at, at + n) changed: the items showing them are written again.
+  void ModelChanged(int at, int n = 1);
+  // The items that exist now (model mode: those in view and around it).
+  int ItemsMade() const;
+
   // --- selection ---
-  TvxListBoxItem* Selected() const { return FSelected.get(); }
+  TvxListBoxItem* Selected() const;
   void SetSelected(TvxListBoxItem* item);
-  int ItemIndex() const { return IndexOf(Selected()); }
-  void SetItemIndex(int i) { SetSelected(ListItems(i)); }
+  int ItemIndex() const;
+  void SetItemIndex(int i);
 
   // --- scrolling ---
   void ScrollInView(TvxListBoxItem* item);
+  void ScrollIndexInView(int i);
   float ScrollPosition() const { return FScroll; }
   void SetScrollPosition(float y);
   float ContentHeight() const;
@@ -80,6 +104,14 @@ class TvxListBox : public TvxVisualObject {
  private:
   void ColumnChanged();
   void ItemResized(TvxListBoxItem* item);
+  // Model mode: the items for the rows in view and a margin, written where stale.
+  void ShowRows();
+  void ReleaseRow(TvxListBoxItem* item);
+  TvxListBoxItem* TakeRow();
+  void ModelLayoutChanged();
+  float ModelRowHeight();
+  void SelectIndex(int i);
+  TvxListBoxItem* ShownItem(int i) const;
   void SyncItems() const;
   void EnsureLayout() const;
   QRectF ViewRect() const;
@@ -101,6 +133,13 @@ class TvxListBox : public TvxVisualObject {
   TvxTextAlign FTextAlign = vgTextAlignCenter;
   TvxBounds FMargins;
   TvxWeak<TvxListBoxItem> FSelected;
+  // Model mode
+  TRowMaker FMake;
+  TRowBinder FBind;
+  int FModelCount = 0, FSelIndex = -1;
+  float FModelRowHeight = 0;
+  std::vector<TvxListBoxItem*> FShown;  // items bound to an entry
+  std::vector<TvxListBoxItem*> FSpare;  // made items bound to nothing, hidden
   TvxVisualObject* FSelectionPart = nullptr;
   QString FVScrollStyle, FVSmallScrollStyle;
 

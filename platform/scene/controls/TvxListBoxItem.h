@@ -33,5 +33,8 @@ class TvxListBoxItem : public TvxVisualObject {
 
   QString FText;
   bool FIsSelected = false;
+  // In a list's model mode: the entry shown (-1: none) and whether it must be written again.
+  int FModelIndex = -1;
+  bool FModelStale = false;
   friend class TvxListBox;
 };

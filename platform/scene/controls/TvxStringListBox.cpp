@@ -1,26 +1,27 @@
 #include "platform/scene/controls/TvxStringListBox.h"
 
-TvxStringListBox::TvxStringListBox() { SetItemHeight(19); }
+TvxStringListBox::TvxStringListBox() {
+  SetItemHeight(19);
+  SetModel([] { return new TvxListBoxItem(); },
+           [this](TvxListBoxItem* item, int i) { item->SetText(ItemText(i)); });
+}
 
 TvxListBoxItem* TvxStringListBox::Add(const QString& text) {
-  auto* item = new TvxListBoxItem();
-  item->SetText(text);
-  item->SetParent(this);
-  return item;
+  FTexts.append(text);
+  ModelInserted(int(FTexts.size()) - 1);
+  return ListItems(int(FTexts.size()) - 1);
 }
 
 QString TvxStringListBox::ItemText(int i) const {
-  TvxListBoxItem* item = ListItems(i);
-  return item ? item->Text() : QString();
-}
-
-QStringList TvxStringListBox::Texts() const {
-  QStringList out;
-  for (int i = 0; i < Count(); ++i) out << ListItems(i)->Text();
-  return out;
+  return i >= 0 && i < FTexts.size() ? FTexts[i] : QString();
 }
 
 void TvxStringListBox::SetTexts(const QStringList& texts) {
-  Clear();
-  for (const QString& t : texts) Add(t);
+  FTexts = texts;
+  ModelReset(int(FTexts.size()));
+}
+
+void TvxStringListBox::Clear() {
+  FTexts.clear();
+  TvxListBox::Clear();
 }

@@ -1,5 +1,6 @@
-// A list box of plain texts: each text is a TvxListBoxItem row of ItemHeight (19 unless set),
-// drawn with the list's font, colour and alignment.
+// A list box of plain texts: each text is a row of ItemHeight (19 unless set), drawn with the
+// list's font, colour and alignment. The texts are the list's model: items exist only for
+// the rows in view.
 #pragma once
 #include "platform/scene/controls/TvxListBox.h"
 
@@ -8,9 +9,13 @@
 class TvxStringListBox : public TvxListBox {
  public:
   TvxStringListBox();
-  // Appends a text row and returns it.
+  // Appends a text row; returns its item when it is in view, else nullptr.
   TvxListBoxItem* Add(const QString& text);
   QString ItemText(int i) const;
-  QStringList Texts() const;
+  const QStringList& Texts() const { return FTexts; }
   void SetTexts(const QStringList& texts);
+  void Clear() override;
+
+ private:
+  QStringList FTexts;
 };
