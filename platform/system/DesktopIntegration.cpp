@@ -121,6 +121,26 @@ std::string MimeTypeOf(const std::string& ext) {
   return own;
 }
 
+// Besides its standard type, the types the desktop gives files of an extension by their
+// content: shared-mime-info's sub-types (GLib desktops) and those of file(1) (xdg-open's
+// generic mode). Generic types (text/plain, application/octet-stream) are never taken.
+std::set<std::string> ContentTypesOf(const std::string& ext) {
+  static const std::map<std::string, std::set<std::string>> types = {
+      {"aac", {"audio/aac", "audio/x-hx-aac-adts"}},
+      {"ac3", {"audio/ac3", "audio/vnd.dolby.dd-raw"}},
+      {"flac", {"audio/flac"}},
+      {"m4a", {"audio/mp4", "audio/x-m4a"}},
+      {"mp1", {"audio/mpeg"}},
+      {"mp2", {"audio/mp2", "audio/mpeg"}},
+      {"mp3", {"audio/mpeg"}},
+      {"ogg", {"audio/ogg", "audio/x-vorbis+ogg"}},
+      {"wav", {"audio/x-wav"}},
+      {"wma", {"audio/x-ms-wma", "video/x-ms-asf"}},
+  };
+  const auto it = types.find(ext);
+  return it == types.end() ? std::set<std::string>() : it->second;
+}
+
 struct Paths {
   std::string applications, icons, mime, config;
 };
@@ -196,17 +216,24 @@ void SyncAssociations(const RegKey& before, const RegKey& after) {
                                           : ToUtf8(a.description);
       g.second.insert(ext);
       typesOf[id].insert(type);
+      for (const auto& t : ContentTypesOf(ext)) typesOf[id].insert(t);
     }
   }
-  // The first extension (in order) that points to a type decides its default.
-  std::map<std::string, std::string> firstExt;
+  // The first extension (in order) that points to a type decides its default; one whose
+  // standard type it is before one whose content may have it.
+  std::map<std::string, std::pair<bool, std::string>> firstExt;  // type -> (by content, ext)
   for (const auto& [id, a] : now)
     for (const auto& ext : a.exts) {
-      const std::string type = MimeTypeOf(ext);
-      auto it = firstExt.find(type);
-      if (it == firstExt.end() || ext < it->second) {
-        firstExt[type] = ext;
-        defaults[type] = id + ".desktop";
+      const std::string standard = MimeTypeOf(ext);
+      std::set<std::string> types = ContentTypesOf(ext);
+      types.insert(standard);
+      for (const auto& type : types) {
+        const std::pair<bool, std::string> rank{type != standard, ext};
+        auto it = firstExt.find(type);
+        if (it == firstExt.end() || rank < it->second) {
+          firstExt[type] = rank;
+          defaults[type] = id + ".desktop";
+        }
       }
     }
 
