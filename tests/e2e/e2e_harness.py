@@ -604,7 +604,7 @@ class Session:
     def main_window(self, mapped=True):
         return self.find_window("Zolta5", WINDOW_W, WINDOW_H, mapped)
 
-    def wait_window(self, timeout=20):
+    def wait_window(self, timeout=60):  # a start on a machine loaded at twice its cores
         def shown():
             if self.zolta.poll() is not None:
                 raise E2EError("the player ended (%d) before its window showed\n%s"
