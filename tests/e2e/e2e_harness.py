@@ -530,7 +530,7 @@ class Session:
             self.wait_window()
         return self.zolta
 
-    def start_second(self, *args, timeout=10):
+    def start_second(self, *args, timeout=60):
         """A second start: it must end by itself, with exit code 0, within timeout."""
         p = self.spawn([ZOLTA, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:

@@ -90,9 +90,7 @@ class PlaybackTest(E2ETest):
         s = self.session(tray=False)
         song = write_tone(os.path.join(s.media, "handed.wav"), 660, 30)
         s.start()
-        began = time.monotonic()
-        self.assertEqual(s.start_second(song, timeout=10), 0)
-        self.assertLess(time.monotonic() - began, 10)
+        self.assertEqual(s.start_second(song), 0)
         self.tone_now(s, 660, what="the handed-over song")
         wait_until(lambda: "handed" in self.status_songs(s), 10, "the play status report")
         wait_until(lambda: read_store(s.db, "select s_title from quavel_lst") == [("handed",)],

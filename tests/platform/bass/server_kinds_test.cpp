@@ -91,6 +91,11 @@ TEST_F(ServerKindsTest, SeeksWithoutRangesLandWhereAsked) {
   HSTREAM h = BASS_StreamCreateURL(PlainUrl("long.wav").c_str(), 0, BASS_STREAM_DECODE, nullptr,
                                    nullptr);
   ASSERT_NE(h, 0u) << BASS_ErrorGetCode();
+  // The seeks stay within what has come: wait until the first 2 s are here.
+  const QWORD needed = 44 + BASS_ChannelSeconds2Bytes(h, 2.0);
+  for (int i = 0; i < 6000 && BASS_StreamGetFilePosition(h, BASS_FILEPOS_DOWNLOAD) < needed; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(BASS_StreamGetFilePosition(h, BASS_FILEPOS_DOWNLOAD), needed);
   for (double at : {1.5, 0.25, 1.0}) {
     SCOPED_TRACE(at);
     const QWORD pos = BASS_ChannelSeconds2Bytes(h, at);
@@ -105,6 +110,9 @@ TEST_F(ServerKindsTest, SeeksWithoutRangesLandWhereAsked) {
   HSTREAM mp3 = BASS_StreamCreateURL(PlainUrl("t.mp3").c_str(), 0, BASS_STREAM_DECODE, nullptr,
                                      nullptr);
   ASSERT_NE(mp3, 0u) << BASS_ErrorGetCode();
+  for (int i = 0; i < 6000 && BASS_StreamGetFilePosition(mp3, BASS_FILEPOS_DOWNLOAD) <
+                                  BASS_StreamGetFilePosition(mp3, BASS_FILEPOS_END); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const QWORD pos = BASS_ChannelSeconds2Bytes(mp3, 1.5);
   ASSERT_TRUE(BASS_ChannelSetPosition(mp3, pos, BASS_POS_BYTE)) << BASS_ErrorGetCode();
   std::vector<char> rest(1 << 20);
