@@ -54,7 +54,7 @@ int StartWithoutDisplay(int argc, char** argv, const QStringList& args) {
     CloseSharedBlock();
     if (!first) return 0;
   }
-  std::fprintf(stderr, "Zolta: no display to show the window on (DISPLAY is not set)\n");
+  std::fprintf(stderr, "Zolta: no display to show the window on\n");
   return 0;
 }
 }  // namespace

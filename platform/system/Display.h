@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// False when the Qt platform this process would use needs a display that the environment
-// does not name: xcb without DISPLAY, wayland without WAYLAND_DISPLAY. Other platforms
+// False when the Qt platform this process would use needs a display that is not there: xcb
+// without DISPLAY or with no X server answering at it, wayland without WAYLAND_DISPLAY. Other platforms
 // (offscreen, vnc, ...) count as available.
 bool DisplayAvailable();
 

@@ -174,17 +174,26 @@ TEST_F(ProgramStart, AStartDuringTheFirstStartWaitsForItsWindow) {
 TEST_F(ProgramStart, WithoutADisplayAFirstStartSaysSoAndASecondStillHandsOver) {
   QProcessEnvironment desktop = env;
   env.insert("QT_QPA_PLATFORM", "xcb");
-  env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
-  QProcess* alone = Start();
-  ASSERT_TRUE(Ends(alone));
-  EXPECT_EQ(alone->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(alone->exitCode(), 0);
-  const QString said = QString::fromLocal8Bit(alone->readAll()).trimmed();
-  EXPECT_TRUE(said.contains("display")) << said.toStdString();
-  EXPECT_FALSE(said.contains('\n')) << said.toStdString();
-  EXPECT_TRUE(QDir(Sub("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-      << "no lock or block is left";
+  // No DISPLAY at all, and one where no X server listens.
+  for (const char* display : {"", ":97"}) {
+    SCOPED_TRACE(display);
+    ASSERT_FALSE(QFile::exists("/tmp/.X11-unix/X97"));
+    if (*display)
+      env.insert("DISPLAY", display);
+    else
+      env.remove("DISPLAY");
+    QProcess* alone = Start();
+    ASSERT_TRUE(Ends(alone));
+    EXPECT_EQ(alone->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone->exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(alone->readAll()).trimmed();
+    EXPECT_TRUE(said.contains("display")) << said.toStdString();
+    EXPECT_FALSE(said.contains('\n')) << said.toStdString();
+    EXPECT_TRUE(
+        QDir(Sub("runtime")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "no lock or block is left";
+  }
 
   const QProcessEnvironment headless = env;
   env = desktop;
