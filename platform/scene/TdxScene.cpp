@@ -268,7 +268,7 @@ void TdxScene::SubtreeAttached(TvxObject* o) {
       }
     } else if (c->IsAnimation()) {
       auto* a = static_cast<TvxAnimation*>(c);
-      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
+      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running() && !hidden) a->Start();
     }
     for (TvxObject* k : c->ChildList()) stack.emplace_back(k, hidden);
   }

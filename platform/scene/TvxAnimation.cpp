@@ -17,10 +17,21 @@ TvxAnimation::~TvxAnimation() {
 void TvxAnimation::Start() {
   TvxObject* parent = Parent();
   TdxScene* scene = Scene();
-  if (!parent || !scene || !parent->IsVisibleEffective()) return;
+  if (!parent || !scene || !parent->Visible()) return;
   if (FRunning && FScene) FScene->AnimationEnded(this);
   FScene = scene;
   FRunInverse = FInverse;
+  if (!parent->IsVisibleEffective()) {
+    // A part around it is hidden: a run lands on its end at once, so the object is whole
+    // when the part shows again; a loop waits until it shows.
+    FRunning = false;
+    if (FLoop) return;
+    FRunning = true;
+    FirstFrame();
+    ProcessAnimation(FAutoReverse ? 0.0 : 1.0);
+    Finish(false);
+    return;
+  }
   FStartTime = scene->Clock().Now();
   FRunning = true;
   FirstFrame();

@@ -39,6 +39,8 @@ class TvxAnimation : public TvxObject {
   void SetFreeOnFinish(bool f) { FFreeOnFinish = f; }
 
   // Starts from the beginning; does nothing while the parent is hidden or out of a scene.
+  // While the parent shows inside a hidden part, a run that ends moves the property to its
+  // end at once and ends (OnFinish runs); a loop does not start.
   void Start();
   // Moves the property to its end value and ends (OnFinish runs).
   void Stop();

@@ -223,7 +223,7 @@ TvxFloatAnimation* MakeFloat(TvxObject* self, const QString& path, float to, flo
 
 void TvxObject::AnimateFloat(const QString& APropertyName, float NewValue, float Duration,
                              TvxAnimationType AType, TvxInterpolationType AInterpolation) {
-  if (!IsVisibleEffective() || !Scene()) return;
+  if (!Visible() || !Scene()) return;
   TvxFloatAnimation* a = MakeFloat(this, APropertyName, NewValue, Duration, AType, AInterpolation);
   a->SetFreeOnFinish(true);
   TvxWeak<TvxFloatAnimation> w(a);
@@ -234,7 +234,7 @@ void TvxObject::AnimateFloat(const QString& APropertyName, float NewValue, float
 void TvxObject::AnimateFloatWait(const QString& APropertyName, float NewValue, float Duration,
                                  TvxAnimationType AType, TvxInterpolationType AInterpolation) {
   TdxScene* scene = Scene();
-  if (!IsVisibleEffective() || !scene) return;
+  if (!Visible() || !scene) return;
   TvxWeak<TvxFloatAnimation> a =
       MakeFloat(this, APropertyName, NewValue, Duration, AType, AInterpolation);
   a->Start();
@@ -254,7 +254,7 @@ void TvxObject::AnimateFloatWait(const QString& APropertyName, float NewValue, f
 void TvxObject::AnimateColor(const QString& APropertyName, const QString& NewValue,
                              float Duration, TvxAnimationType AType,
                              TvxInterpolationType AInterpolation) {
-  if (!IsVisibleEffective() || !Scene()) return;
+  if (!Visible() || !Scene()) return;
   if (StopsSamePropertyAnimations()) StopPropertyAnimation(APropertyName);
   auto* a = new TvxColorAnimation;
   a->SetPropertyName(APropertyName);

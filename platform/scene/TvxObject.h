@@ -99,12 +99,14 @@ class TvxObject {
 
   // --- animations (the object's own float and colour properties) ---
   // Moves the property from its current value to NewValue in Duration seconds and returns at
-  // once; the animation frees itself at its end. Nothing happens while this object is hidden.
+  // once; the animation frees itself at its end. Nothing happens while this object is hidden;
+  // while it shows inside a hidden part, the property takes NewValue at once.
   void AnimateFloat(const QString& APropertyName, float NewValue, float Duration = 0.2f,
                     TvxAnimationType AType = vgAnimationIn,
                     TvxInterpolationType AInterpolation = vgInterpolationLinear);
   // The same, but returns only when the animation has ended (processing events meanwhile),
-  // then frees it. Returns at once when the object is hidden or not in a scene.
+  // then frees it. Returns at once when the object is hidden, inside a hidden part (with the
+  // property at NewValue) or not in a scene.
   void AnimateFloatWait(const QString& APropertyName, float NewValue, float Duration = 0.2f,
                         TvxAnimationType AType = vgAnimationIn,
                         TvxInterpolationType AInterpolation = vgInterpolationLinear);

@@ -239,7 +239,8 @@ void StartEnabledAnimations(TvxObject* o) {
   for (TvxObject* c : o->ChildList()) {
     if (c->IsAnimation()) {
       auto* a = static_cast<TvxAnimation*>(c);
-      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running()) a->Start();
+      if (a->Enabled() && a->Trigger().isEmpty() && !a->Running() && c->IsVisibleEffective())
+        a->Start();
     } else {
       StartEnabledAnimations(c);
     }

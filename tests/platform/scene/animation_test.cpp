@@ -176,6 +176,42 @@ TEST(HiddenObjects, AnimationsOfAHiddenObjectNeverStart) {
   EXPECT_NEAR(disc->RotateAngle(), 90, 1e-3);
 }
 
+TEST(HiddenObjects, AnObjectShownInsideAHiddenPartTakesItsEndValuesAtOnce) {
+  SceneFixture f;
+  auto* page = f.Add<TvxRectangle>();
+  auto* list = f.Add<TvxRectangle>(page);
+  list->SetOpacity(0);
+  list->SetPositionX(520);
+  auto* slide = f.Add<TvxFloatAnimation>(list);
+  slide->SetPropertyName("Position.Y");
+  slide->SetStartValue(0);
+  slide->SetStopValue(30);
+  slide->SetDuration(2);
+  int finished = 0;
+  slide->OnFinish = [&](TvxObject*) { ++finished; };
+  page->SetVisible(false);
+  list->AnimateFloatWait("Opacity", 1, 0.4f);  // returns at once, at the end value
+  EXPECT_FLOAT_EQ(list->Opacity(), 1);
+  list->AnimateFloat("Position.X", 0, 0.5f);
+  EXPECT_FLOAT_EQ(list->Position().X, 0);
+  list->AnimateColor("Fill.Color", "#FF102030");
+  EXPECT_EQ(list->Fill().Color(), 0xFF102030u);
+  slide->Start();
+  EXPECT_FALSE(slide->Running());
+  EXPECT_EQ(finished, 1);
+  EXPECT_FLOAT_EQ(list->Position().Y, 30);
+  EXPECT_EQ(list->ChildrenCount(), 1);  // only the slide: the others freed themselves
+  EXPECT_EQ(f.scene->RunningAnimations(), 0);
+  // A run under way when the part is hidden goes on to its end.
+  page->SetVisible(true);
+  list->AnimateFloat("Opacity", 0, 1);
+  f.Run(0.5);
+  page->SetVisible(false);
+  f.Run(0.6);
+  EXPECT_FLOAT_EQ(list->Opacity(), 0);
+  EXPECT_EQ(f.scene->RunningAnimations(), 0);
+}
+
 TEST(Loops, RunOnUntilStoppedWhereTheyStandOrAtTheEnd) {
   SceneFixture f;
   auto* disc = f.Add<TvxRectangle>();
