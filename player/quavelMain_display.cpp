@@ -9,6 +9,7 @@
 #include "platform/scene/controls/TvxListBox.h"
 #include "platform/scene/controls/TvxProgressBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,10 +20,10 @@ constexpr QRgb kSpecBack = 0xFF808080, kSpecInk = 0xFFFFFFFF;
 // A length or position as the tick gives it; what no position can be counts as 0.
 double Ms(float v) { return std::isfinite(v) && v > 0 ? double(v) : 0.0; }
 
-// Milliseconds as "nn:ss": rounded to the millisecond, minutes within the hour, seconds cut.
+// Milliseconds as "mm:ss": rounded to the millisecond, seconds cut; an hour or more shows
+// its minutes as they are ("65:00"). Lengths past any song's are held at 10^6 hours.
 QString TimeText(float ms) {
-  const double withinHour = std::fmod(Ms(ms), 3600000.0);
-  const int64_t whole = int64_t(std::nearbyint(withinHour)) % 3600000;
+  const int64_t whole = int64_t(std::nearbyint(std::min(Ms(ms), 3.6e12)));
   return QStringLiteral("%1:%2")
       .arg(whole / 60000, 2, 10, QLatin1Char('0'))
       .arg(whole / 1000 % 60, 2, 10, QLatin1Char('0'));

@@ -61,15 +61,16 @@ TEST_F(PlaybackDisplay, ARowChangeAndADeletionAboveTheRowReportTheSongThatWasTra
   EXPECT_EQ(Reports().size(), 4u);
 }
 
-TEST_F(PlaybackDisplay, TimesRoundToTheMillisecondAndCutTheSeconds) {
+TEST_F(PlaybackDisplay, TimesRoundToTheMillisecondCutTheSecondsAndKeepMinutesPastAnHour) {
   TunitMain& w = OpenWith(Tones(1, 5), 1001, 0);
   ticksOn = false;
   struct Case {
     float ms;
     const char* text;
-  } cases[] = {{65 * 60000.0f, "05:00"}, {59999.6f, "01:00"}, {59999.4f, "00:59"},
-               {0, "00:00"},            {999.4f, "00:00"},  {61000, "01:01"},
-               {3599999.6f, "00:00"},   {200000, "03:20"}};
+  } cases[] = {{65 * 60000.0f, "65:00"}, {59999.6f, "01:00"},     {59999.4f, "00:59"},
+               {0, "00:00"},             {999.4f, "00:00"},       {61000, "01:01"},
+               {3599999.6f, "60:00"},    {200000, "03:20"},       {3599000, "59:59"},
+               {3600000, "60:00"},       {3878000, "64:38"},      {36000000, "600:00"}};
   for (const Case& c : cases) {
     w.AudioProcess(esPlaying, c.ms, c.ms, TFFTData{}, TWaveData{});
     EXPECT_EQ(w.vxtxtTotalTime->Text(), c.text) << c.ms;
