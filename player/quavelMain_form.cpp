@@ -379,6 +379,8 @@ void TunitMain::CreateForm() {
   btnNext->SetBitmapSize(32);
   btnSound->SetBitmapSize(16);
   for (TvxBitmapButton* b : {btnCircle, btnOrder, btnRandom, btnSingle}) b->SetBitmapSize(16);
+  // The list-loop picture until the stored mode names its own (a damaged mode keeps it).
+  btnCircle->SetBitmap(bmplist1.Bitmap(5));
   for (TvxBitmapButton* b : {btnOLper, btnOLnext}) b->SetBitmapSize(32);
   btnReturn->SetBitmapSize(36);
   btnReturn->SetBitmapLayout(vgGlyphTop);

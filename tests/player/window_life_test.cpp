@@ -89,12 +89,12 @@ TEST_F(WindowLife, PlayModeSetsTheModeButtonAndVolumeTheSlider) {
   struct Case {
     int circle;
     const char* hint;
-    int picture;  // -1: unchanged
+    int picture;  // a damaged mode keeps the form's list-loop picture
     int volume;
     float slider;
   } cases[] = {{1001, "列表循环", 5, 100, 0}, {1002, "随机播放", 6, 0, 100},
-               {1003, "单曲循环", 3, 40, 60},  {999, "循环模式", -1, 62, 38},
-               {1004, "循环模式", -1, 100, 0}};
+               {1003, "单曲循环", 3, 40, 60},  {999, "循环模式", 5, 62, 38},
+               {1004, "循环模式", 5, 100, 0}};
   for (const Case& c : cases) {
     StoreSettings([&](TTSC& t) {
       t.circle = c.circle;
@@ -102,11 +102,7 @@ TEST_F(WindowLife, PlayModeSetsTheModeButtonAndVolumeTheSlider) {
     });
     TunitMain& w = Open();
     EXPECT_EQ(w.btnCircle->Hint(), c.hint);
-    if (c.picture >= 0) {
-      EXPECT_EQ(w.btnCircle->Bitmap(), w.bmplist1.Bitmap(c.picture));
-    } else {
-      EXPECT_TRUE(w.btnCircle->Bitmap().isNull());
-    }
+    EXPECT_EQ(w.btnCircle->Bitmap(), w.bmplist1.Bitmap(c.picture)) << c.circle;
     ASSERT_NE(PlayerEngine, nullptr);
     EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.volume / 100.0f);
     EXPECT_NEAR(w.soundTrackBar->Value(), c.slider, 1e-4);
