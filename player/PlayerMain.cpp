@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -68,6 +70,11 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     QApplication app(argc, argv);
+    // Qt's own dialogs speak the window's language.
+    QTranslator qtChinese;
+    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&qtChinese);
     bool ready = false;
     try {
       ready = InitDatabase();
