@@ -624,7 +624,10 @@ class Session:
         self.window = now
         return self.window
 
-    def wait_dialog(self, prefix="Open", timeout=10):
+    # The open dialog's title: Qt's own "Open", in the window's language.
+    OPEN_DIALOG = "打开"
+
+    def wait_dialog(self, prefix=OPEN_DIALOG, timeout=10):
         """Waits for a mapped top-level window whose title starts with prefix to settle in
         its place (it is mapped first and placed after)."""
         def find():
@@ -641,7 +644,7 @@ class Session:
                 raise E2EError("the window %r did not settle" % prefix)
             last = now[0] if now else last
 
-    def dialog_gone(self, prefix="Open", timeout=10):
+    def dialog_gone(self, prefix=OPEN_DIALOG, timeout=10):
         wait_until(lambda: not [w for w in self.top_windows()
                                 if w[1].startswith(prefix) and self.mapped(w[0])],
                    timeout, "the window %r to close" % prefix)

@@ -3,6 +3,7 @@ without hanging, the store is whole, and the list holds every song that was comm
 import os
 import shutil
 import signal
+import sqlite3
 import time
 
 from e2e_harness import (E2ETest, fill_store, read_store, wait_until, write_tone)
@@ -28,7 +29,7 @@ class KilledPlayerTest(E2ETest):
 
         # every file of the folder, chosen at once: select all in the dialog's file list
         s.click("btnAdd", settle=0.5)
-        s.wait_dialog("Open")
+        s.wait_dialog()
         s.type(folder + "/")
         s.key("Return")
         time.sleep(1.5)
@@ -40,7 +41,12 @@ class KilledPlayerTest(E2ETest):
 
         # killed as soon as the batch has begun to reach the store
         count = lambda: read_store(s.db, "select count(*) from quavel_lst", timeout=1)[0][0]
-        wait_until(lambda: count() > STORED, 60, "the batch insert to begin", interval=0.02)
+        def begun():
+            try:
+                return count() > STORED
+            except sqlite3.OperationalError:  # the batch holds the file for a moment
+                return False
+        wait_until(begun, 60, "the batch insert to begin", interval=0.02)
         os.kill(s.zolta.pid, signal.SIGKILL)
         s.zolta.wait(10)
         committed = count()

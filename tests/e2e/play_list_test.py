@@ -19,7 +19,7 @@ def titles(s):
 class PlayListTest(E2ETest):
     def open_dialog(self, s, opener):
         s.click(opener, settle=0.5)
-        return s.wait_dialog("Open")
+        return s.wait_dialog()
 
     def choose(self, s, folder, names):
         s.type(folder + "/")
@@ -27,7 +27,7 @@ class PlayListTest(E2ETest):
         time.sleep(0.5)
         s.type(" ".join('"%s"' % n for n in names))
         s.key("Return")
-        s.dialog_gone("Open")
+        s.dialog_gone()
 
     def ask(self, s, row, answer):
         """Presses a row's delete button and answers the question."""
