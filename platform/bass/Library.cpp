@@ -1,5 +1,7 @@
 #include "platform/bass/Library.h"
 
+#include "platform/bass/DevicePark.h"
+
 #include <SDL.h>
 
 extern "C" {
@@ -77,6 +79,7 @@ int Library::init(int device, DWORD freq) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return BASS_ERROR_DRIVER;
     }
+    park_ = std::make_unique<DevicePark>(dev_);
   }
   uint64_t gen;
   {
@@ -86,7 +89,7 @@ int Library::init(int device, DWORD freq) {
   syncThread_ = std::thread([this, gen] { syncLoop(gen); });
   inited_ = true;
   started_ = true;
-  devPaused_ = true;  // opened paused; the first channel played starts it
+  devPaused_ = true;  // opened at rest; the first channel played wakes it
   {
     std::lock_guard<std::mutex> ml(mixLock_);
     idleAsked_ = false;
@@ -97,6 +100,7 @@ int Library::init(int device, DWORD freq) {
 int Library::free() {
   std::map<DWORD, std::shared_ptr<Stream>> streams;
   uint32_t dev;
+  std::unique_ptr<DevicePark> park;
   {
     std::lock_guard<std::mutex> lk(lock_);
     if (!inited_) return BASS_ERROR_INIT;
@@ -107,7 +111,9 @@ int Library::free() {
     syncOwner_.clear();
     dev = dev_;
     dev_ = 0;
+    park.swap(park_);
   }
+  park.reset();  // the device's thread must run to end
   if (dev) {
     SDL_CloseAudioDevice(dev);  // waits for a running callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -148,7 +154,7 @@ int Library::start() {
     if (!idle) idleAsked_ = false;
   }
   if (dev_ && !idle && devPaused_) {
-    SDL_PauseAudioDevice(dev_, 0);
+    park_->Wake();
     devPaused_ = false;
   }
   return BASS_OK;
@@ -164,7 +170,7 @@ int Library::stop() {
   if (!inited_) return BASS_ERROR_INIT;
   started_ = false;
   if (dev_ && !devPaused_) {
-    SDL_PauseAudioDevice(dev_, 1);
+    park_->Rest();
     devPaused_ = true;
   }
   return BASS_OK;
@@ -251,7 +257,7 @@ void Library::attach(const std::shared_ptr<Stream>& s) {
     idleAsked_ = false;
   }
   if (dev_ && started_ && devPaused_) {
-    SDL_PauseAudioDevice(dev_, 0);
+    park_->Wake();
     devPaused_ = false;
   }
 }
@@ -263,7 +269,7 @@ void Library::pauseIfIdle() {
     std::lock_guard<std::mutex> ml(mixLock_);
     if (!playing_.empty() || !draining_.empty()) return;
   }
-  SDL_PauseAudioDevice(dev_, 1);  // waits for a running callback, which takes no lock_
+  park_->Rest();  // waits for a running callback, which takes no lock_
   devPaused_ = true;
 }
 

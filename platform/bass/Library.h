@@ -2,6 +2,7 @@
 // streams, effects and syncs, the settings, the sync thread, loaded plug-ins and the error
 // code of each thread. Internal to the audio library.
 #pragma once
+#include "platform/bass/DevicePark.h"
 #include "platform/bass/Stream.h"
 #include "platform/bass/bass.h"
 #include "platform/bass/bass_plugin.h"
@@ -87,7 +88,8 @@ class Library {
   std::atomic<bool> inited_{false};  // also read without the lock by opening threads
   bool started_ = false;
   uint32_t dev_ = 0;
-  // The device is paused while nothing is on it: started_ && !devPaused_ means it runs.
+  std::unique_ptr<DevicePark> park_;  // with dev_: its rest and wake
+  // The device rests (paused, its thread asleep) while nothing is on it: started_ && !devPaused_ means it runs.
   bool devPaused_ = true;
   int devRate_ = 44100;
   std::atomic<DWORD> nextHandle_{1};

@@ -68,7 +68,14 @@ class PlaybackTest(E2ETest):
         # pause: the output falls silent; resume: the same song goes on
         s.click("btnPlay", settle=0.5)
         start = s.audio.size()
-        wait_until(lambda: s.audio.size() - start > 44100 * 4 // 2, 5, "output while paused")
+        # a paused player lets its device rest: the output stops growing, no sound went on
+        sizes = []
+
+        def at_rest():
+            sizes.append(s.audio.size())
+            return len(sizes) > 5 and sizes[-1] == sizes[-6]
+
+        wait_until(at_rest, 10, "the output at rest while paused", interval=0.1)
         self.assertLess(s.audio.loud_frames(start), 441, "sound while paused")
         s.shot("paused")
         s.click("btnPlay", settle=0.3)

@@ -131,6 +131,10 @@ TEST_F(BassTest, TheDeviceRunsOnlyWhileAChannelPlays) {
     EXPECT_EQ(BASS_ChannelGetPosition(h, 0), BASS_ChannelGetLength(h, 0));
     EXPECT_EQ(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
     EXPECT_TRUE(WaitFor([] { return !DeviceRunning(); }, 2000));
+    // At rest the device's thread sleeps: not even silence is written (4 ms a period).
+    const auto size = fixtures::ReadPcm(out).size();
+    Sleep(200);
+    EXPECT_EQ(fixtures::ReadPcm(out).size(), size);
   }
   Sleep(50);
   EXPECT_EQ(ends.load(), 2);
