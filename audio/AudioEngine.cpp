@@ -33,10 +33,11 @@ TAudioEngine::TAudioEngine(uint32_t HWND, const QString& _PluginPath) {
 
 void TAudioEngine::WriteEngineState(int32_t v) {
   FPlayerState = v;
-  // A stopped engine has nothing to report: its tick would only wake the thread. The
-  // timer belongs to the thread that made the engine, where every start of a song runs.
+  // A stopped or paused engine has nothing new to report: its tick would only wake the
+  // thread. The timer belongs to the thread that made the engine, where every start of a
+  // song runs.
   if (!PTime || QThread::currentThread() != PTime->thread()) return;
-  if (v == esStopped)
+  if (v == esStopped || v == esPaused)
     PTime->stop();
   else if (!PTime->isActive())
     PTime->start();
@@ -94,8 +95,8 @@ void TAudioEngine::OnTimer(QTimer* /*Sender*/) {
   if (!FOnAudioProcess || EngineState() == esStopped) return;
   const float MaxPos = GetSongLen();
   const float CurPos = GetSongPos();
-  const TWaveData wave = GetWaveBuffer();
-  const TFFTData fft = GetFFTData();
+  const TWaveData wave = FSpectrumShown ? GetWaveBuffer() : NullWave;
+  const TFFTData fft = FSpectrumShown ? GetFFTData() : NullFFT;
   FOnAudioProcess(EngineState(), MaxPos, CurPos, fft, wave);
 }
 
@@ -110,6 +111,7 @@ TFFTData TAudioEngine::GetFFTData() {
   if (EngineState() != esPlaying) return NullFFT;
   TFFTData data = NullFFT;
   BASS_ChannelGetData(Channel, data.data(), BASS_DATA_FFT1024);
+  ++FSpectraTaken;
   return data;
 }
 

@@ -89,6 +89,12 @@ class TAudioEngine {
 
   TWaveData GetWaveBuffer();
   TFFTData GetFFTData();
+  // Whether anything shows the spectrum: while not, the tick takes neither the spectrum nor
+  // the wave and hands zeros on.
+  bool SpectrumShown() const { return FSpectrumShown; }
+  void SetSpectrumShown(bool shown) { FSpectrumShown = shown; }
+  // Spectra taken from a playing channel so far.
+  int SpectraTaken() const { return FSpectraTaken; }
 
   // Properties.
   int32_t EngineState() const { return FPlayerState; }
@@ -116,7 +122,7 @@ class TAudioEngine {
   friend class TStreamCreateURLThread;
 
   void InitDevice(const QString& _PluginPath);
-  // Also runs the tick while the engine is not stopped, and only then.
+  // Also runs the tick while the engine is neither stopped nor paused, and only then.
   void WriteEngineState(int32_t v);
   void WriteVolume(float v);
   void WriteSysVolume(float v);
@@ -152,6 +158,8 @@ class TAudioEngine {
   float FGVolume = 0;
   QString FExts;
   TStreamCreateURLThread* StreamCreate = nullptr;
+  bool FSpectrumShown = true;
+  int FSpectraTaken = 0;
 
  public:
   TAudioFinish FOnAudioFinish;

@@ -165,6 +165,8 @@ float TAudioEngine::GetSongLen() {
 
 void TAudioEngine::SetSongPos(float SongPos) {
   BASS_ChannelSetPosition(Channel, BASS_ChannelSeconds2Bytes(Channel, SongPos / 1000), 0);
+  // A paused engine has no tick: the new position is reported at once.
+  if (EngineState() == esPaused) OnTimer(PTime);
 }
 
 void TAudioEngine::WriteVolume(float v) {

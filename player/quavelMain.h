@@ -166,6 +166,8 @@ class TunitMain : public QWidget {
   void AudioProcess(int32_t State, float MaxPos, float CurPos, const TFFTData& NFFT,
                     const TWaveData& NWave);
   void DrawSpectrum(const TFFTData& NFFT);
+  // The current row's spectrum is on screen: the window shown, the row in the list's view.
+  bool SpectrumInView() const;
   void musicProgressMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
                             float Y);
 

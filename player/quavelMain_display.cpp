@@ -52,7 +52,18 @@ void TunitMain::AudioProcess(int32_t, float MaxPos, float CurPos, const TFFTData
   if (TaskbarOn() && FTaskBarList)
     FTaskBarList->SetProgressValue(Handle(), uint64_t(std::nearbyint(Ms(CurPos))),
                                    uint64_t(std::nearbyint(Ms(MaxPos))));
-  DrawSpectrum(NFFT);
+  // The spectrum is taken and drawn only while its row shows in a shown window.
+  const bool shown = SpectrumInView();
+  if (PlayerEngine) PlayerEngine->SetSpectrumShown(shown);
+  if (shown) DrawSpectrum(NFFT);
+}
+
+bool TunitMain::SpectrumInView() const {
+  if (!isVisible() || isMinimized() || !musicListBox) return false;
+  TvxListBoxItem* row = Row(CurConfig ? CurConfig->now_psi : -1);
+  auto* state = row ? row->FindBinding<TvxImage>(QStringLiteral("playState")) : nullptr;
+  return state && state->IsVisibleEffective() &&
+         state->MapRectTo(musicListBox).intersects(musicListBox->LocalRect());
 }
 
 void TunitMain::DrawSpectrum(const TFFTData& NFFT) {

@@ -1,4 +1,4 @@
-// The 50 ms tick: what it reports in each state.
+// The 50 ms tick: what it reports in each state, and when it rests.
 #include "engine_harness.h"
 
 namespace {
@@ -41,10 +41,13 @@ TEST_F(TickTest, TicksComeBackWithEverySongAfterAStop) {
     Settle(200);
     EXPECT_TRUE(log_.ticks.empty());
   }
-  // Paused, the tick goes on.
+  // Paused, the tick rests too; resumed, it comes back.
   ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10), esPlaying));
   engine_->Pause();
   log_.ticks.clear();
+  Settle(300);
+  EXPECT_TRUE(log_.ticks.empty());
+  engine_->UnPause();
   EXPECT_TRUE(TicksArrive(3));
 }
 
@@ -70,20 +73,49 @@ TEST_F(TickTest, PlayingTicksCarryRealDataWithZeroTails) {
   EXPECT_GT(lastPos, 100);
 }
 
-TEST_F(TickTest, PausedTicksFreezeThePositionWithZeroArrays) {
+TEST_F(TickTest, APausedEngineTicksOnceForEachSeekWithZeroArrays) {
   ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10), esPlaying));
   Settle(300);
   engine_->Pause();
-  const float frozen = engine_->GetSongPos();
+  EXPECT_GT(engine_->GetSongPos(), 0);
   log_.ticks.clear();
-  ASSERT_TRUE(TicksArrive(4));
-  for (const TickRecord& t : log_.ticks) {
+  for (const float to : {2000.0f, 500.0f}) {
+    SCOPED_TRACE(to);
+    engine_->SetSongPos(to);
+    ASSERT_EQ(log_.ticks.size(), 1u);
+    const TickRecord t = log_.ticks.front();
     EXPECT_EQ(t.state, esPaused);
     EXPECT_FLOAT_EQ(t.maxPos, 10000);
-    EXPECT_FLOAT_EQ(t.curPos, frozen);
+    EXPECT_NEAR(t.curPos, to, 1);
+    ExpectZeroArrays(log_.ticks);
+    log_.ticks.clear();
+    Settle(200);
+    EXPECT_TRUE(log_.ticks.empty());
   }
-  EXPECT_GT(frozen, 0);
-  ExpectZeroArrays(log_.ticks);
+}
+
+TEST_F(TickTest, TheSpectrumIsTakenOnlyWhileShown) {
+  engine_->SetVolume(1);
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 10, 44100, 2, 440), esPlaying));
+  struct Case {
+    bool shown;
+    bool taken;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.shown);
+    engine_->SetSpectrumShown(c.shown);
+    log_.ticks.clear();
+    const int before = engine_->SpectraTaken();
+    ASSERT_TRUE(TicksArrive(6));
+    EXPECT_EQ(engine_->SpectraTaken() > before, c.taken);
+    bool data = false;
+    for (const TickRecord& t : log_.ticks) {
+      EXPECT_EQ(t.state, esPlaying);
+      EXPECT_GT(t.curPos, 0);
+      data = data || !t.fftZero || !t.waveZero;
+    }
+    EXPECT_EQ(data, c.taken);
+  }
 }
 
 TEST_F(TickTest, FinishedTicksKeepLengthAndFinalPosition) {

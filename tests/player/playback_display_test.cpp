@@ -84,6 +84,7 @@ TEST_F(PlaybackDisplay, TimesRoundToTheMillisecondCutTheSecondsAndKeepMinutesPas
 TEST_F(PlaybackDisplay, TheSpectrumFrameIsDrawnPixelForPixelInTheCurrentRow) {
   TunitMain& w = OpenWith(Tones(2, 5), 1001, 1);
   ticksOn = false;
+  w.show();  // the spectrum is drawn only where it shows
   // 0.07 and above is full height; 9.95 pixels give 9 (cut); negative entries count by size.
   w.AudioProcess(esPlaying, 1000, 10, Spectrum({0.07f, 0.0199f, 0, -0.015625f, 3.0f}),
                  TWaveData{});
@@ -103,6 +104,7 @@ TEST_F(PlaybackDisplay, TheSpectrumFrameIsDrawnPixelForPixelInTheCurrentRow) {
 TEST_F(PlaybackDisplay, AnUnchangedFrameIsDrawnAgainOnlyWhereTheRowLostIt) {
   TunitMain& w = OpenWith(Tones(2, 5), 1001, 0);
   ticksOn = false;
+  w.show();  // the spectrum is drawn only where it shows
   const TFFTData silent{};
   w.AudioProcess(esPlaying, 1000, 0, silent, TWaveData{});
   const QImage first = State(0)->Bitmap();
@@ -119,6 +121,7 @@ TEST_F(PlaybackDisplay, AnUnchangedFrameIsDrawnAgainOnlyWhereTheRowLostIt) {
 TEST_F(PlaybackDisplay, AfterSilenceAFullBarIsGoneIn12TicksAndItsPeakIn35AcrossRows) {
   TunitMain& w = OpenWith(Tones(2, 5), 1001, 0);
   ticksOn = false;
+  w.show();  // the spectrum is drawn only where it shows
   const TFFTData full = Spectrum({0.07f, 0.07f, 0.07f, 0.07f, 0.07f}), silent{};
   w.AudioProcess(esPlaying, 1000, 0, full, TWaveData{});
   struct Step {
