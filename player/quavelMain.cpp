@@ -292,7 +292,6 @@ TvxListBoxItem* TunitMain::Row(int32_t i) const {
   return musicListBox ? musicListBox->ListItems(i) : nullptr;
 }
 
-int32_t TunitMain::RowCount() const { return musicListBox ? musicListBox->Count() : 0; }
 
 void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("click"), name); }
 

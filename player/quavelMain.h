@@ -18,6 +18,7 @@
 #include "platform/scene/TvxResources.h"
 #include "platform/system/TaskbarList.h"
 #include "store/UnitStore.h"
+#include "player/PlayListModel.h"
 #include "audio/AudioEngine.h"
 
 #include <QIcon>
@@ -107,6 +108,16 @@ class TunitMain : public QWidget {
   void WndProcThumbClick(uint32_t id);
 
   // --- list rows (quavelMain_list.cpp) ---
+  // musicListBox shows FSongs: a row is made for a song when it comes into view and written
+  // from its record then and whenever the record changes.
+  TvxListBoxItem* MakeSongRow();
+  void BindSongRow(TvxListBoxItem* item, int index);
+  // Appends a song and its row.
+  TPlaySong* AppendSong(TPlaySongPtr song);
+  // The row of song i, or every row in view, written again from the records.
+  void SongChanged(int32_t i);
+  void SongRowsChanged();
+  // Appends a song of these texts (pathOrUrl is what it plays) to List, musicListBox.
   void AddSongItem(TvxListBox& List, int32_t id, const QString& title, const QString& singer,
                    const QString& pathOrUrl);
   void LoadSongList(TvxListBox& List);
@@ -196,9 +207,13 @@ class TunitMain : public QWidget {
                         float Y);
 
   // --- helpers shared by the topic files ---
-  // The row at index i of musicListBox, or nullptr.
+  // The row at index i of musicListBox while it is in view, or nullptr.
   TvxListBoxItem* Row(int32_t i) const;
-  int32_t RowCount() const;
+  // Song i of the play list, or nullptr; and how many there are.
+  TPlaySong* Song(int32_t i) const { return FSongs.At(i); }
+  int32_t RowCount() const { return FSongs.Count(); }
+  // The played mark cleared to transparent.
+  QImage ClearedMark() const;
   // Starts a "click" statistics message for a control.
   static void ClickStat(const QString& name);
   // Whether the taskbar features are on ("Windows 7"), as the version name read when the
@@ -321,41 +336,29 @@ class TunitMain : public QWidget {
   std::mt19937 Random;  // seeded once per window
 
   // --- state of the play list (list rows, adding, deleting, search) ---
+  TPlayListModel FSongs;
   // Hands the records of infoList to a new batch-insert thread (TInfoToData, which stores
-  // them in order) and empties infoList. rows[i] is the row made from infoList[i]; nullptr,
-  // or no entry, when that record got no row. Call it on the user-interface thread once the
-  // rows exist. When the thread has stored a record, the row made from it gets, on this
-  // thread, the id the store keeps its song under as its Tag (the row is matched by the
-  // record, not by its place in the list; a record the store gives no usable id for keeps
-  // the Tag it was numbered with). A row deleted, or a list cleared, before its record is
-  // stored takes the record with it. Adding one song, e.g. a picked online result:
-  //   AddSongItem(*musicListBox, GetMaxSongId() + 1, title, singer, url);
-  //   infoList.clear();
-  //   infoList.push_back(std::move(record));
-  //   StoreBatch({Row(RowCount() - 1)});
-  void StoreBatch(const std::vector<TvxListBoxItem*>& rows);
-  // The index of the first row whose caption is text, or -1 (the duplicate test).
+  // them in order) and empties infoList. songs[i] is the song made from infoList[i]; nullptr,
+  // or no entry, when that record got none. Call it on the user-interface thread once the
+  // songs are listed. When the thread has stored a record, the song made from it gets, on
+  // this thread, the id the store keeps it under (matched by the record, not by its place in
+  // the list; a record the store gives no usable id for keeps the id it was numbered with).
+  // A song deleted, or a list cleared, before its record is stored takes the record with it.
+  void StoreBatch(const std::vector<TPlaySong*>& songs);
+  // The index of the first song whose caption is text, or -1 (the duplicate test).
   int32_t FindCaption(const QString& text);
-  // Frees row i and keeps the caption index in step; the store is not touched.
+  // Removes song i and its row; the store is not touched.
   void RemoveRow(int32_t i);
-  // The rows' captions in list order, and how many rows hold each text: appended by
-  // AddSongItem, kept in step by RemoveRow and the clear.
-  std::vector<QString> FCaptions;
-  std::map<QString, int32_t> FCaptionCount;
-  // Rows GetSongInfo made from records of infoList that are not handed over yet.
-  std::map<const TTSL*, TvxListBoxItem*> FRowOfRecord;
-  // Rows whose record is in a batch not yet reported, or was never stored (a failed
-  // batch), with the record's ticket in FLedger; and back.
-  std::map<TvxListBoxItem*, uint64_t> FRowTicket;
-  std::map<uint64_t, TvxListBoxItem*> FTicketRow;
+  // Songs GetSongInfo made from records of infoList that are not handed over yet.
+  std::map<const TTSL*, TPlaySong*> FRowOfRecord;
   std::shared_ptr<class TBatchLedger> FLedger;
-  // A batch thread has ended: its rows take their stored ids.
+  // A batch thread has ended: its songs take their stored ids.
   void BatchStored(const std::vector<uint64_t>& tickets);
-  // Removes the store record of a row that is about to go, unless it was never stored or
-  // another row still shows it. Runs with FLedger's lock held.
-  void DeleteRowRecord(TvxListBoxItem* row);
-  // The "loubtn" layout hovering showed last.
-  TvxWeak<TvxVisualObject> FShownDeleteButton;
+  // Removes the store record of a song that is about to go, unless it was never stored or
+  // another song still shows it. Runs with FLedger's lock held.
+  void DeleteRowRecord(TPlaySong* song);
+  // The song whose delete button hovering showed last.
+  std::weak_ptr<TPlaySong> FDeleteShown;
 
   // --- state of playback, display and volume ---
   // The bar and peak heights of the spectrum frame last drawn, and its row.

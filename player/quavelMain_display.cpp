@@ -35,14 +35,14 @@ void TunitMain::AudioProcess(int32_t, float MaxPos, float CurPos, const TFFTData
                              const TWaveData&) {
   const int32_t now = CurConfig ? CurConfig->now_psi : -1;
   // Tracking waits while no row stands at the current index.
-  if (TvxListBoxItem* row = Row(now); row && (!_ptam || _ptam->id != now)) {
+  if (const TPlaySong* song = Song(now); song && (!_ptam || _ptam->id != now)) {
     if (_ptam)
       new TSendLSStatus(_ptam->song, _ptam->singer, QString::fromLatin1(psLeft));
     else
       _ptam = std::make_unique<TTamp>();
     _ptam->id = now;
-    _ptam->singer = row->Binding(QStringLiteral("songer"));
-    _ptam->song = row->Binding(QStringLiteral("title"));
+    _ptam->singer = song->ShownSinger();
+    _ptam->song = song->ShownTitle();
   }
   musicProgress->SetMin(0);
   musicProgress->SetMax(float(Ms(MaxPos)));
@@ -79,9 +79,10 @@ void TunitMain::DrawSpectrum(const TFFTData& NFFT) {
     if (bar < 0) bar = 0;
   }
   const int32_t now = CurConfig ? CurConfig->now_psi : -1;
+  TPlaySong* song = Song(now);
   TvxListBoxItem* row = Row(now);
   auto* state = row ? row->FindBinding<TvxImage>(QStringLiteral("playState")) : nullptr;
-  if (!state) return;
+  if (!state || !song) return;
   // The same heights in the same row make the same frame: nothing to draw (a pause, silence).
   if (now == specShownRow && specBars == specShownBars && specPeaks == specShownPeaks &&
       state->Bitmap().cacheKey() == specShownFrame.cacheKey())
@@ -99,6 +100,8 @@ void TunitMain::DrawSpectrum(const TFFTData& NFFT) {
     for (int y = kSpecHeight - specBars[k]; y < kSpecHeight; ++y) line(x, y);
   }
   state->SetBitmap(frame);
+  // The row shows the frame again when it comes back into view.
+  song->mark = TPlaySong::Mark::Spectrum;
   specShownFrame = state->Bitmap();
   specShownRow = now;
   specShownBars = specBars;

@@ -349,6 +349,8 @@ void TunitMain::CreateForm() {
     DBImage[size_t(i)]->SetWrapMode(vgImageStretch);
   }
 
+  musicListBox->SetModel([this] { return MakeSongRow(); },
+                         [this](TvxListBoxItem* item, int i) { BindSongRow(item, i); });
   musicListBox->SetMouseTracking(true);
   musicListBox->SetUseSmallScrollBars(true);
   OLListBox->SetMouseTracking(true);

@@ -7,6 +7,7 @@
 #include "platform/scene/TvxRectangle.h"
 #include "platform/scene/TvxText.h"
 #include "platform/scene/controls/TvxListBox.h"
+#include "player/PlayListModel.h"
 
 namespace {
 
@@ -28,16 +29,10 @@ void RowText(TvxText* t) {
 
 }  // namespace
 
-void TunitMain::AddSongItem(TvxListBox& List, int32_t id, const QString& title,
-                            const QString& singer, const QString& pathOrUrl) {
-  const QString s = singer.isEmpty() ? QStringLiteral("未知歌手") : singer;
-  const QString t = title.isEmpty() ? QStringLiteral("未知歌曲") : title;
-
-  auto* item = Child<TvxListBoxItem>(&List);
+TvxListBoxItem* TunitMain::MakeSongRow() {
+  auto* item = new TvxListBoxItem;
   item->SetHeight(50);
   item->SetPadding(0, 5, 0, 0);
-  item->SetTagString(pathOrUrl);
-  item->SetTag(id);
   item->SetDragDisableHighlight(true);
   item->SetHitTest(false);
 
@@ -66,21 +61,16 @@ void TunitMain::AddSongItem(TvxListBox& List, int32_t id, const QString& title,
   auto* caption = Child<TvxText>(l6, "caption");
   caption->SetVisible(false);
   RowText(caption);
-  caption->SetText(t + " - " + s);
-  caption->SetHint(caption->Text());
   caption->SetShowHint(true);
-  caption->SetTagString(t);
   auto* titleText = Child<TvxText>(l6, "title");
   RowText(titleText);
   titleText->SetAlign(vaTop);
   titleText->SetHeight(30);
   titleText->SetFontSize(15);
   titleText->SetFontStyle(vgFontBold);
-  titleText->SetText(t);
   auto* singerText = Child<TvxText>(l6, "songer");
   RowText(singerText);
   singerText->SetAlign(vaClient);
-  singerText->SetText(s);
   auto* lou = Child<TvxLayout>(l5, "loubtn");
   lou->SetVisible(false);
   lou->SetAlign(vaClient);
@@ -96,21 +86,85 @@ void TunitMain::AddSongItem(TvxListBox& List, int32_t id, const QString& title,
   del->SetShowHint(true);
   del->SetBitmap(bmplist1.Bitmap(16));
   del->OnClick = [this](TvxObject* sender) { NDeleteClick(sender); };
+  return item;
+}
 
-  const QString text = caption->Text();
-  FCaptions.push_back(text);
-  ++FCaptionCount[text];
+void TunitMain::BindSongRow(TvxListBoxItem* item, int index) {
+  const TPlaySong* song = Song(index);
+  if (!song) return;
+  const QString t = song->ShownTitle(), s = song->ShownSinger();
+  item->SetTag(int(song->id));
+  item->SetTagString(song->PathOrUrl());
+  if (auto* caption = item->FindBinding<TvxText>(QStringLiteral("caption"))) {
+    caption->SetText(t + " - " + s);
+    caption->SetHint(caption->Text());
+    caption->SetTagString(t);
+  }
+  item->SetBinding(QStringLiteral("title"), t);
+  item->SetBinding(QStringLiteral("songer"), s);
+  if (auto* state = item->FindBinding<TvxImage>(QStringLiteral("playState"))) {
+    state->SetTag(song->markTag ? 1 : 0);
+    switch (song->mark) {
+      case TPlaySong::Mark::None: state->SetBitmap(QImage()); break;
+      case TPlaySong::Mark::Playing: state->SetBitmap(bmplist1.Bitmap(19)); break;
+      case TPlaySong::Mark::Cleared: state->SetBitmap(ClearedMark()); break;
+      case TPlaySong::Mark::Spectrum: state->SetBitmap(specShownFrame); break;
+    }
+  }
+  if (auto* back = item->FindBinding<TvxShape>(QStringLiteral("backcolor")))
+    back->Fill().SetColor(song->back);
+  if (auto* lou = AsVisual(item->FindBinding(QStringLiteral("loubtn"))))
+    lou->SetVisible(song->deleteShown);
+}
+
+void TunitMain::SongChanged(int32_t i) {
+  if (musicListBox && i >= 0) musicListBox->ModelChanged(i);
+}
+
+void TunitMain::SongRowsChanged() {
+  if (musicListBox) musicListBox->ModelChanged(0, FSongs.Count());
+}
+
+TPlaySong* TunitMain::AppendSong(TPlaySongPtr song) {
+  TPlaySong* added = FSongs.Append(std::move(song));
+  musicListBox->ModelInserted(FSongs.Count() - 1);
+  return added;
+}
+
+void TunitMain::AddSongItem(TvxListBox& List, int32_t id, const QString& title,
+                            const QString& singer, const QString& pathOrUrl) {
+  if (&List != musicListBox) return;
+  auto song = std::make_shared<TPlaySong>();
+  song->id = id;
+  song->title = title;
+  song->singer = singer;
+  song->path = pathOrUrl;
+  AppendSong(std::move(song));
 }
 
 void TunitMain::LoadSongList(TvxListBox& List) {
-  const TSongList songs = ListSongs(CurConfig->sort);
-  if (songs.empty()) {
+  TSongList stored = ListSongs(CurConfig->sort);
+  if (stored.empty()) {
     imgTip->SetVisible(true);
     return;
   }
-  for (const auto& song : songs)
-    AddSongItem(List, song->s_id, song->s_title, song->s_singer,
-                song->s_path.isEmpty() ? song->s_url : song->s_path);
+  std::vector<TPlaySongPtr> songs;
+  songs.reserve(stored.size());
+  for (auto& r : stored) {
+    auto song = std::make_shared<TPlaySong>();
+    song->id = r->s_id;
+    song->title = std::move(r->s_title);
+    song->singer = std::move(r->s_singer);
+    song->album = std::move(r->s_artist);
+    song->path = std::move(r->s_path);
+    song->url = std::move(r->s_url);
+    song->length = r->s_ltime;
+    song->addTime = r->s_addtime;
+    songs.push_back(std::move(song));
+    r.reset();
+  }
+  FSongs.Reset(std::move(songs));
+  List.ModelReset(FSongs.Count());
 }
 
 void TunitMain::musicListBoxMouseMove(TvxObject*, TShiftState, float X, float Y, float, float) {
@@ -121,23 +175,17 @@ void TunitMain::musicListBoxMouseMove(TvxObject*, TShiftState, float X, float Y,
   }
   musicListBox->SetCursor(crHandPoint);
   musicListBox->SetSelected(row);
-  // At most one delete button shows, so the one shown last is the first visible one; the
-  // rows are searched only when it has gone.
-  TvxVisualObject* shown = FShownDeleteButton.get();
-  if (shown && shown->Visible()) {
-    shown->SetVisible(false);
-  } else {
-    for (int32_t i = 0, n = RowCount(); i < n; ++i) {
-      TvxObject* lou = Row(i)->FindBinding(QStringLiteral("loubtn"));
-      if (lou && lou->Visible()) {
-        lou->SetVisible(false);
-        break;
-      }
-    }
+  // At most one delete button shows: the one of the song hovered last.
+  const int32_t i = musicListBox->IndexOf(row);
+  TPlaySong* song = Song(i);
+  if (!song) return;
+  if (TPlaySong* shown = FDeleteShown.lock().get(); shown && shown != song) {
+    shown->deleteShown = false;
+    SongRowsChanged();
   }
-  auto* lou = AsVisual(row->FindBinding(QStringLiteral("loubtn")));
-  if (lou) lou->SetVisible(true);
-  FShownDeleteButton = TvxWeak<TvxVisualObject>(lou);
+  song->deleteShown = true;
+  FDeleteShown = FSongs.Shared(i);
+  SongChanged(i);
 }
 
 void TunitMain::musicListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, float X,
@@ -153,11 +201,11 @@ void TunitMain::musicListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState
       musicListBox, [](TvxListBox* l) { l->SetEnabled(true); });
   const PickGuard picking(*this);
 
-  const QString orange = QStringLiteral("#FFFFA500");
-  for (int32_t i = 0, n = RowCount(); i < n; ++i) {
-    auto* back = Row(i)->FindBinding<TvxRectangle>(QStringLiteral("backcolor"));
-    if (back && back->Fill().ColorText() == orange) back->Fill().SetColor(0);
-  }
+  const TAlphaColor orange = vgColorFromText(QStringLiteral("#FFFFA500"));
+  FSongs.ForEach([orange](TPlaySong& s) {
+    if (s.back == orange) s.back = 0;
+  });
+  SongRowsChanged();
   const int32_t old = CurConfig->now_psi;
   CurConfig->now_psi = musicListBox->IndexOf(row);
 

@@ -173,8 +173,13 @@ void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, f
   // The service is not ours: anything but a web address could name a local file.
   if (!IsStreamAddress(url)) throw std::runtime_error("not an http(s) stream address");
 
-  AddSongItem(*musicListBox, id, title, singer, url);
-  TvxListBoxItem* row = Row(RowCount() - 1);
+  auto song = std::make_shared<TPlaySong>();
+  song->id = id;
+  song->title = title;
+  song->singer = singer;
+  song->album = album;
+  song->url = url;
+  TPlaySong* added = AppendSong(song);
   const int64_t addTime =
       QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm")).toLongLong();
   const std::optional<int32_t> length = DurationSeconds(duration);
@@ -191,7 +196,9 @@ void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, f
   record->s_nowplaytime = 0;
   infoList.clear();
   infoList.push_back(std::move(record));
-  StoreBatch({row});
+  added->length = *length;
+  added->addTime = addTime;
+  StoreBatch({added});
 
   if (!CurConfig) throw std::runtime_error("no settings row");
   const int32_t old = CurConfig->now_psi;

@@ -21,28 +21,6 @@ constexpr int32_t lmListLoop = 1001;
 constexpr int32_t lmRandom = 1002;
 constexpr int32_t lmSingleLoop = 1003;
 
-TvxImage* PlayState(TvxListBoxItem* row) {
-  return row ? row->FindBinding<TvxImage>(QStringLiteral("playState")) : nullptr;
-}
-
-TvxShape* BackColor(TvxListBoxItem* row) {
-  return row ? row->FindBinding<TvxShape>(QStringLiteral("backcolor")) : nullptr;
-}
-
-// A fully transparent picture of the same size (one shared picture for the usual size).
-QImage Cleared(const QImage& picture) {
-  if (picture.isNull()) return picture;
-  static const QImage usual = [] {
-    QImage i(25, 35, QImage::Format_ARGB32);
-    i.fill(Qt::transparent);
-    return i;
-  }();
-  if (picture.size() == usual.size()) return usual;
-  QImage i(picture.size(), QImage::Format_ARGB32);
-  i.fill(Qt::transparent);
-  return i;
-}
-
 int32_t Current() { return CurConfig ? CurConfig->now_psi : -1; }
 
 // A song start: the disc spins, the engine opens the song; the report "1" goes out once it
@@ -75,36 +53,48 @@ void SetMode(TunitMain& w, int32_t circle, const QString& hint, int picture) {
 
 }  // namespace
 
+QImage TunitMain::ClearedMark() const {
+  // A fully transparent picture the size of the mark (one shared picture).
+  static const QImage usual = [] {
+    QImage i(25, 35, QImage::Format_ARGB32);
+    i.fill(Qt::transparent);
+    return i;
+  }();
+  const QImage mark = bmplist1.Bitmap(19);
+  if (mark.isNull() || mark.size() == usual.size()) return usual;
+  QImage i(mark.size(), QImage::Format_ARGB32);
+  i.fill(Qt::transparent);
+  return i;
+}
+
 void TunitMain::MarkPlayingRow(int32_t old, int32_t new_) {
-  if (TvxListBoxItem* row = Row(old)) {
-    if (TvxImage* state = PlayState(row)) {
-      state->SetBitmap(Cleared(state->Bitmap()));
-      state->SetTag(0);
-    }
-    if (TvxShape* back = BackColor(row)) back->Fill().SetColor(vcNull);
+  if (TPlaySong* song = Song(old)) {
+    if (song->mark != TPlaySong::Mark::None) song->mark = TPlaySong::Mark::Cleared;
+    song->markTag = false;
+    song->back = vcNull;
+    SongChanged(old);
   }
-  TvxListBoxItem* row = Row(new_);
-  if (!row) return;
-  TvxImage* state = PlayState(row);
-  if (state) state->SetBitmap(bmplist1.Bitmap(19));
-  if (TvxShape* back = BackColor(row)) back->Fill().SetColor(0xFF808080);
-  if (old == new_ && musicProgress->Value() != 0 && state) state->SetTag(1);
+  TPlaySong* song = Song(new_);
+  if (!song) return;
+  song->mark = TPlaySong::Mark::Playing;
+  song->back = 0xFF808080;
+  if (old == new_ && musicProgress->Value() != 0) song->markTag = true;
+  SongChanged(new_);
 }
 
 void TunitMain::PlayCurrent() {
-  TvxListBoxItem* row = Row(Current());
-  if (!row) {
+  const TPlaySong* song = Song(Current());
+  if (!song) {
     RepaintNow(*this);
     return;
   }
-  row->SetIsSelected(true);
-  const QString title = row->Binding(QStringLiteral("title"));
-  const QString singer = row->Binding(QStringLiteral("songer"));
-  const QString path = row->TagString();
+  musicListBox->SetItemIndex(Current());
+  const QString title = song->ShownTitle();
+  const QString singer = song->ShownSinger();
+  const QString path = song->PathOrUrl();
   vxtxtSinger->SetText(singer);
   vxtxtSongName->SetText(title);
-  const TvxImage* state = PlayState(row);
-  const bool playing = state && state->Tag() != 0 && SongHeld();
+  const bool playing = song->markTag && SongHeld();
   if (!playing || (RowCount() == 1 && musicProgress->Value() == 0))
     StartRow(*this, title, singer, path);
   RepaintNow(*this);
@@ -138,18 +128,18 @@ void TunitMain::PlayNext() {
       break;
   }
   if (chosen) MarkPlayingRow(old, CurConfig->now_psi);
-  TvxListBoxItem* row = Row(Current());
-  const QString title = row ? row->Binding(QStringLiteral("title")) : QString();
-  const QString singer = row ? row->Binding(QStringLiteral("songer")) : QString();
-  if (chosen && row && PlayerEngine) {
+  const TPlaySong* song = Song(Current());
+  const QString title = song ? song->ShownTitle() : QString();
+  const QString singer = song ? song->ShownSinger() : QString();
+  if (chosen && song && PlayerEngine) {
     FStartReport.emplace(title, singer);
-    PlayerEngine->Play(row->TagString());
+    PlayerEngine->Play(song->PathOrUrl());
   }
   FloatAnimation2->Start();
-  // The row is looked up again: the engine's events may have changed the list.
-  if (TvxListBoxItem* shown = Row(Current())) {
-    vxtxtSinger->SetText(shown->Binding(QStringLiteral("songer")));
-    vxtxtSongName->SetText(shown->Binding(QStringLiteral("title")));
+  // The song is looked up again: the engine's events may have changed the list.
+  if (const TPlaySong* shown = Song(Current())) {
+    vxtxtSinger->SetText(shown->ShownSinger());
+    vxtxtSongName->SetText(shown->ShownTitle());
   }
   RepaintNow(*this);
 }
@@ -185,7 +175,7 @@ void TunitMain::btnSingleClick(TvxObject*) {
 }
 
 void TunitMain::AudioEvent(int32_t) {
-  if (TvxListBoxItem* row = Row(Current())) row->SetIsSelected(true);
+  if (Song(Current())) musicListBox->SetItemIndex(Current());
   if (PlayerEngine) {
     switch (PlayerEngine->EngineState()) {
       case esStopped:
@@ -222,8 +212,8 @@ void TunitMain::AudioFinish(int32_t State) {
   // A pick's page switch runs: the picked row starts when it ends.
   if (FPicking > 0) return;
   if (CurConfig && CurConfig->circle == lmSingleLoop) {
-    if (TvxListBoxItem* row = Row(CurConfig->now_psi); row && PlayerEngine)
-      PlayerEngine->Play(row->TagString());
+    if (const TPlaySong* song = Song(CurConfig->now_psi); song && PlayerEngine)
+      PlayerEngine->Play(song->PathOrUrl());
     return;
   }
   btnNextClick(nullptr);

@@ -7,6 +7,7 @@
 #include "platform/scene/controls/TvxHudTextBox.h"
 #include "platform/scene/controls/TvxListBox.h"
 #include "platform/scene/controls/TvxStringListBox.h"
+#include "player/PlayListModel.h"
 
 namespace {
 const char16_t kSearchPrompt[] = u"输入本地歌曲信息";
@@ -28,7 +29,10 @@ void TunitMain::hudtextSearchKeyUp(TvxObject*, uint16_t&, QChar&, TShiftState) {
     RectangleSearch->SetVisible(true);
     StringListBoxSearch->SetHitTest(true);
     const TSongList hits = SearchSongs(keyword);
-    for (const auto& hit : hits) StringListBoxSearch->Add(hit->s_title);
+    QStringList titles;
+    titles.reserve(qsizetype(hits.size()));
+    for (const auto& hit : hits) titles << hit->s_title;
+    StringListBoxSearch->SetTexts(titles);
   }
   hudtextSearch->SetTag(length);
 }
@@ -48,19 +52,22 @@ void TunitMain::StringListBoxSearchMouseUp(TvxObject*, TMouseButton, TShiftState
   if (!item) return;
   ClickStat(QStringLiteral("StringListBoxSearch"));
   const QString title = item->Text();
-  TvxListBoxItem* found = nullptr;
-  for (int32_t i = 0, n = RowCount(); i < n && !found; ++i)
-    if (Row(i)->Binding(QStringLiteral("title")) == title) found = Row(i);
-  if (!found) return;
+  int32_t found = -1;
+  for (int32_t i = 0, n = RowCount(); i < n && found < 0; ++i)
+    if (Song(i)->ShownTitle() == title) found = i;
+  if (found < 0) return;
 
-  const TvxWeak<TvxListBoxItem> row(found);
+  const std::weak_ptr<TPlaySong> song = FSongs.Shared(found);
   if (RectanglePlay->Visible()) btnReturnClick(nullptr);
-  // The return waits for its animations; the row may have gone meanwhile.
-  if (row) {
-    musicListBox->SetSelected(row.get());
-    musicListBox->ScrollInView(row.get());
-    if (auto* back = row->FindBinding<TvxRectangle>(QStringLiteral("backcolor")))
-      back->Fill().SetColor(vgColorFromText(QStringLiteral("#FFFFA500")));
+  // The return waits for its animations; the song may have gone meanwhile.
+  if (const TPlaySongPtr held = song.lock()) {
+    const int32_t i = FSongs.IndexOf(held.get());
+    if (i >= 0) {
+      musicListBox->SetItemIndex(i);
+      musicListBox->ScrollIndexInView(i);
+      held->back = vgColorFromText(QStringLiteral("#FFFFA500"));
+      SongChanged(i);
+    }
   }
   hudtextSearch->AnimateFloat(QStringLiteral("Position.x"), kSearchOut, 0.5f, vgAnimationInOut,
                               vgInterpolationQuadratic);

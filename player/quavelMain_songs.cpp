@@ -50,7 +50,7 @@ int32_t NumberedId(int32_t base, size_t i) {
   return id <= std::numeric_limits<int32_t>::max() ? int32_t(id) : 0;
 }
 
-// The row of musicListBox that holds the object, or nullptr.
+// The row of list that holds the object, or nullptr.
 TvxListBoxItem* RowHolding(TvxObject* o, TvxListBox* list) {
   for (; o; o = o->Parent())
     if (auto* row = dynamic_cast<TvxListBoxItem*>(o)) return row->ListBox() == list ? row : nullptr;
@@ -69,14 +69,14 @@ void TunitMain::btnAddClick(TvxObject*) {
     FRowOfRecord.clear();
     const int32_t base = GetMaxSongId();
     SongsFromFiles(infoList, files);
-    std::vector<TvxListBoxItem*> rows;
-    rows.reserve(infoList.size());
+    std::vector<TPlaySong*> songs;
+    songs.reserve(infoList.size());
     for (size_t i = 0; i < infoList.size(); ++i) {
       GetSongInfo(infoList[i].get(), NumberedId(base, i));
       const auto made = FRowOfRecord.find(infoList[i].get());
-      rows.push_back(made == FRowOfRecord.end() ? nullptr : made->second);
+      songs.push_back(made == FRowOfRecord.end() ? nullptr : made->second);
     }
-    StoreBatch(rows);
+    StoreBatch(songs);
   }
   if (RowCount() == 0) imgTip->SetVisible(true);
 }
@@ -87,47 +87,29 @@ void TunitMain::GetSongInfo(TTSL* _tsl, int32_t maxID) {
     if (CurConfig) CurConfig->now_psi = found;
     return;
   }
-  AddSongItem(*musicListBox, maxID, _tsl->s_title, _tsl->s_singer, _tsl->s_path);
-  FRowOfRecord[_tsl] = Row(RowCount() - 1);
+  auto song = std::make_shared<TPlaySong>();
+  song->id = maxID;
+  song->title = _tsl->s_title;
+  song->singer = _tsl->s_singer;
+  song->album = _tsl->s_artist;
+  song->path = _tsl->s_path;
+  song->length = _tsl->s_ltime;
+  song->addTime = _tsl->s_addtime;
+  FRowOfRecord[_tsl] = AppendSong(std::move(song));
 }
 
-int32_t TunitMain::FindCaption(const QString& text) {
-  const int32_t n = RowCount();
-  if (int32_t(FCaptions.size()) != n) {
-    // Rows came or went without the index: read the captions again.
-    FCaptions.clear();
-    FCaptionCount.clear();
-    for (int32_t i = 0; i < n; ++i) {
-      FCaptions.push_back(Row(i)->Binding(QStringLiteral("Caption")));
-      ++FCaptionCount[FCaptions.back()];
-    }
-  }
-  const auto counted = FCaptionCount.find(text);
-  if (counted == FCaptionCount.end() || counted->second <= 0) return -1;
-  for (int32_t i = 0; i < n; ++i)
-    if (FCaptions[size_t(i)] == text) return i;
-  return -1;
-}
+int32_t TunitMain::FindCaption(const QString& text) { return FSongs.FindCaption(text); }
 
 void TunitMain::RemoveRow(int32_t i) {
-  TvxListBoxItem* row = Row(i);
-  if (!row) return;
-  if (size_t(i) < FCaptions.size()) {
-    const auto counted = FCaptionCount.find(FCaptions[size_t(i)]);
-    if (counted != FCaptionCount.end() && --counted->second <= 0) FCaptionCount.erase(counted);
-    FCaptions.erase(FCaptions.begin() + i);
-  }
-  const auto ticket = FRowTicket.find(row);
-  if (ticket != FRowTicket.end()) {
-    FTicketRow.erase(ticket->second);
-    FRowTicket.erase(ticket);
-  }
+  TPlaySong* song = Song(i);
+  if (!song) return;
   for (auto it = FRowOfRecord.begin(); it != FRowOfRecord.end();)
-    it = it->second == row ? FRowOfRecord.erase(it) : std::next(it);
-  row->Free();
+    it = it->second == song ? FRowOfRecord.erase(it) : std::next(it);
+  FSongs.Remove(i);
+  musicListBox->ModelRemoved(i);
 }
 
-void TunitMain::StoreBatch(const std::vector<TvxListBoxItem*>& rows) {
+void TunitMain::StoreBatch(const std::vector<TPlaySong*>& songs) {
   FRowOfRecord.clear();
   if (infoList.empty()) return;
   if (!FLedger) FLedger = std::make_shared<TBatchLedger>();
@@ -136,11 +118,8 @@ void TunitMain::StoreBatch(const std::vector<TvxListBoxItem*>& rows) {
   for (size_t i = 0; i < infoList.size(); ++i) {
     const uint64_t ticket = FLedger->Add();
     tickets.push_back(ticket);
-    TvxListBoxItem* row = i < rows.size() ? rows[i] : nullptr;
-    if (row && row->ListBox() == musicListBox) {
-      FRowTicket[row] = ticket;
-      FTicketRow[ticket] = row;
-    }
+    TPlaySong* song = i < songs.size() ? songs[i] : nullptr;
+    if (song) FSongs.SetTicket(song, ticket);
   }
   TSongList batch;
   batch.swap(infoList);
@@ -153,64 +132,62 @@ void TunitMain::StoreBatch(const std::vector<TvxListBoxItem*>& rows) {
 void TunitMain::BatchStored(const std::vector<uint64_t>& tickets) {
   for (uint64_t ticket : tickets) {
     const TBatchLedger::Entry e = FLedger->Take(ticket);
-    const auto it = FTicketRow.find(ticket);
-    if (it == FTicketRow.end()) continue;
-    TvxListBoxItem* row = it->second;
-    // A record that failed keeps its ticket: its row has no record to delete.
+    TPlaySong* song = FSongs.ByTicket(ticket);
+    if (!song) continue;
+    // A record that failed keeps its ticket: its song has no record to delete.
     if (e.state == TBatchLedger::State::Failed) continue;
-    if (e.state == TBatchLedger::State::Stored && e.id > 0) row->SetTag(e.id);
-    FRowTicket.erase(row);
-    FTicketRow.erase(it);
+    if (e.state == TBatchLedger::State::Stored && e.id > 0) song->id = e.id;
+    FSongs.SetTicket(song, 0);
   }
+  SongRowsChanged();
 }
 
-void TunitMain::DeleteRowRecord(TvxListBoxItem* row) {
-  // The id of the record a row shows; 0 while it has none (not stored yet, or never).
-  const auto storedId = [this](TvxListBoxItem* r) -> int32_t {
-    const auto ticket = FRowTicket.find(r);
-    if (ticket == FRowTicket.end()) return r->Tag();
+void TunitMain::DeleteRowRecord(TPlaySong* song) {
+  // The id of the record a song shows; 0 while it has none (not stored yet, or never).
+  const auto storedId = [this](const TPlaySong& s) -> int64_t {
+    if (!s.ticket) return s.id;
     if (!FLedger) return 0;
-    const TBatchLedger::Entry e = FLedger->Get(ticket->second);
+    const TBatchLedger::Entry e = FLedger->Get(s.ticket);
     if (e.state != TBatchLedger::State::Stored) return 0;
-    return e.id > 0 ? e.id : r->Tag();
+    return e.id > 0 ? e.id : s.id;
   };
-  const int32_t id = storedId(row);
+  const int64_t id = storedId(*song);
   if (id > 0) {
     // A song shown twice (the store kept one record for both rows) stays stored while the
     // other row shows it.
     bool shown = false;
-    for (int32_t i = 0, n = RowCount(); i < n && !shown; ++i)
-      shown = Row(i) != row && storedId(Row(i)) == id;
-    if (!shown) DeleteSong(id);
+    FSongs.ForEach([&](const TPlaySong& s) {
+      if (!shown && &s != song && storedId(s) == id) shown = true;
+    });
+    if (!shown) DeleteSong(int32_t(id));
   }
-  const auto ticket = FRowTicket.find(row);
-  if (ticket != FRowTicket.end() && FLedger) FLedger->Forget(ticket->second);
+  if (song->ticket && FLedger) FLedger->Forget(song->ticket);
 }
 
 void TunitMain::NDeleteClick(TvxObject* Sender) {
-  TvxListBoxItem* pressed = RowHolding(Sender, musicListBox);
-  for (int32_t i = 0, n = RowCount(); !pressed && i < n; ++i) {
-    TvxObject* lou = Row(i)->FindBinding(QStringLiteral("loubtn"));
-    if (lou && lou->Visible()) pressed = Row(i);
-  }
-  if (!pressed) return;
-  const TvxWeak<TvxListBoxItem> row(pressed);
+  int32_t pressed = musicListBox->IndexOf(RowHolding(Sender, musicListBox));
+  for (int32_t i = 0, n = RowCount(); pressed < 0 && i < n; ++i)
+    if (Song(i)->deleteShown) pressed = i;
+  if (pressed < 0) return;
+  const std::weak_ptr<TPlaySong> song = FSongs.Shared(pressed);
   labelDel->SetText(QStringLiteral("是否删除歌曲"));
   if (MsgPop->ShowModal() != mrYes) return;
   ClickStat(QStringLiteral("btnDelete"));
-  if (!row || !CurConfig) return;  // gone while the question was open
+  const TPlaySongPtr held = song.lock();
+  if (!held || !CurConfig) return;  // gone while the question was open
+  const int32_t idx = FSongs.IndexOf(held.get());
+  if (idx < 0) return;
 
   const int32_t rows = RowCount();
-  const int32_t idx = musicListBox->IndexOf(row.get());
   int32_t psi = CurConfig->now_psi;
   const bool current = idx == psi;
   if (idx < psi) --psi;
   // The store first: when it fails, the row and the current index stay as they were.
   const auto removeRow = [&] {
     if (FLedger)
-      FLedger->Locked([&] { DeleteRowRecord(row.get()); });
+      FLedger->Locked([&] { DeleteRowRecord(held.get()); });
     else
-      DeleteRowRecord(row.get());
+      DeleteRowRecord(held.get());
     RemoveRow(idx);
   };
 
@@ -258,12 +235,10 @@ void TunitMain::btnClearlistClick(TvxObject*) {
     });
   else
     ClearSongList();
-  FRowTicket.clear();
-  FTicketRow.clear();
   FRowOfRecord.clear();
+  FDeleteShown.reset();
+  FSongs.Clear();
   musicListBox->Clear();
-  FCaptions.clear();
-  FCaptionCount.clear();
   if (CurConfig) CurConfig->now_psi = 0;
   imgTip->SetVisible(true);
 }
@@ -277,14 +252,14 @@ void TunitMain::OpenCommandLineFile(const QString& text) {
   FRowOfRecord.clear();
   SongFromFile(infoList, file);
   const int32_t old = CurConfig->now_psi;
-  std::vector<TvxListBoxItem*> rows;
+  std::vector<TPlaySong*> songs;
   for (const auto& record : infoList) {
     GetSongInfo(record.get(), id);
     const auto made = FRowOfRecord.find(record.get());
-    rows.push_back(made == FRowOfRecord.end() ? nullptr : made->second);
+    songs.push_back(made == FRowOfRecord.end() ? nullptr : made->second);
   }
-  const bool appended = !rows.empty() && rows.front();
-  StoreBatch(rows);
+  const bool appended = !songs.empty() && songs.front();
+  StoreBatch(songs);
   if (appended) CurConfig->now_psi = std::max(0, RowCount() - 1);
   MarkPlayingRow(old, CurConfig->now_psi);
   PlayCurrent();

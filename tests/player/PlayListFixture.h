@@ -58,9 +58,9 @@ class PlayListFixture : public PlaybackFixture {
   void AnswerNo() { AnswerNext(window->MsgPop, window->msgBtnNo); }
   // Hovers row i and presses its delete button, the question answered yes (or no).
   void DeleteRow(int i, bool yes = true) {
+    window->musicListBox->ScrollIndexInView(i);
     TvxListBoxItem* row = window->Row(i);
     ASSERT_NE(row, nullptr);
-    window->musicListBox->ScrollInView(row);
     window->mainBs->UpdateScene();
     window->mainBs->PointerMove(At(row));
     auto* lou = AsVisual(row->FindBinding(QStringLiteral("loubtn")));
@@ -75,9 +75,10 @@ class PlayListFixture : public PlaybackFixture {
   }
 
   int Rows() const { return window->RowCount(); }
-  int32_t TagOf(int i) const { return window->Row(i)->Tag(); }
-  QString TitleOf(int i) const { return window->Row(i)->Binding(QStringLiteral("title")); }
-  QString PathOf(int i) const { return window->Row(i)->TagString(); }
+  // What row i shows, read from its song (the row itself exists only while in view).
+  int32_t TagOf(int i) const { return int32_t(window->Song(i)->id); }
+  QString TitleOf(int i) const { return window->Song(i)->ShownTitle(); }
+  QString PathOf(int i) const { return window->Song(i)->PathOrUrl(); }
   // Stored songs: path (or URL) to id.
   static std::map<QString, int32_t> Stored() {
     std::map<QString, int32_t> out;

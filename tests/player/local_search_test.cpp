@@ -182,3 +182,40 @@ TEST_F(LocalSearch, AHitWithoutARowMarksNothingAndLeavingThePanelHidesIt) {
   EXPECT_FALSE(w.StringListBoxSearch->HitTest());
   EXPECT_EQ(Hits(), QStringList({""})) << "the results stay until the next search";
 }
+
+TEST_F(LocalSearch, APickedRowScrolledOutAndBackShowsItsHighlightSelectionAndTheMark) {
+  QStringList titles;
+  for (int i = 0; i < 40; ++i) titles << QString("t%1").arg(i);
+  titles[20] = "zz";
+  TunitMain& w = OpenSongs(titles);
+  ticksOn = false;  // the mark stays the mark, not the spectrum
+  Choose(22);
+  w.btnReturnClick(nullptr);
+  Run(1);
+  OpenBox();
+  Type('z');
+  ASSERT_EQ(Hits(), QStringList({"zz"}));
+  Pick(0);
+  ASSERT_NE(w.Row(20), nullptr) << "scrolled into view";
+  const auto expectRows = [&] {
+    EXPECT_EQ(Back(20), kOrange);
+    EXPECT_TRUE(w.Row(20)->IsSelected());
+    EXPECT_TRUE(State(20)->Bitmap().isNull());
+    EXPECT_EQ(Back(22), 0xFF808080u);
+    EXPECT_EQ(State(22)->Bitmap(), w.bmplist1.Bitmap(19));
+    EXPECT_FALSE(w.Row(22)->IsSelected());
+    EXPECT_EQ(Back(21), 0u);
+    EXPECT_EQ(w.musicListBox->ItemIndex(), 20);
+  };
+  expectRows();
+  w.mainBs->UpdateScene();
+  const QPointF inList = At(w.musicListBox) + QPointF(0, 0);
+  for (int i = 0; i < 15; ++i) w.mainBs->PointerWheel(inList, -120);
+  EXPECT_EQ(w.Row(20), nullptr);
+  EXPECT_EQ(w.Row(22), nullptr);
+  for (int i = 0; i < 15; ++i) w.mainBs->PointerWheel(inList, 120);
+  ASSERT_NE(w.Row(20), nullptr);
+  ASSERT_NE(w.Row(22), nullptr);
+  expectRows();
+  EXPECT_LE(w.musicListBox->ItemsMade(), 14);
+}

@@ -209,7 +209,7 @@ TEST_F(PlaybackControl, TheRowAlreadyPlayingIsNotRestartedUnlessTheBarStandsAtZe
 TEST_F(PlaybackControl, TheOnlyRowStartsWhenTheBarStandsAtZeroEvenWithItsMark) {
   TunitMain& w = OpenWith(Tones(1, 5), 1001, 0);
   ticksOn = false;
-  State(0)->SetTag(1);
+  w.Song(0)->markTag = true;
   w.musicProgress->SetValue(0);
   w.PlayCurrent();
   ASSERT_TRUE(WaitPlaying(0));
