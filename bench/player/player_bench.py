@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Whole-program figures of the real build/Zolta on its own Xvfb, each printed beside the
 reference player (mpv --no-video --ao=null on the same file) measured in the same run.
-Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [figure ...]
-Figures: startup memory cpu add latency (all when none is named). Each run starts its own
+Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [--before old/Zolta] [figure ...]
+Figures: startup memory cpu add latency list (all when none is named). With --before, the
+figures of add and list are taken of the other build too, in the same run. Each run starts its own
 X server, tray host and stand-in services on 127.0.0.1 (the e2e harness) and reads /proc."""
 import json
 import os
@@ -23,9 +24,12 @@ import e2e_harness as h  # noqa: E402
 
 MPV = shutil.which("mpv")
 ROWS = []
+BUILDS = []  # (label, program) the add and list figures are taken of
+LABEL = ""
 
 
 def report(figure, value, unit, reference, goal, ok):
+    figure = LABEL + figure
     ROWS.append((figure, value, unit, reference, goal, ok))
     print("%-52s %10s %-4s | mpv %-18s | goal %-16s %s" % (
         figure, value, unit, reference, goal, "ok" if ok else "MISSED"), flush=True)
@@ -133,8 +137,9 @@ def window_painted(s):
     win = s.main_window()
     if not win:
         return None
-    r = subprocess.run(["xwd", "-silent", "-id", win[0]], env=s.env(), capture_output=True,
-                       timeout=10)
+    grab = (["xwd", "-silent", "-id", win[0]] if shutil.which("xwd")
+            else ["import", "-window", win[0], "ppm:-"])
+    r = subprocess.run(grab, env=s.env(), capture_output=True, timeout=10)
     return win if r.returncode == 0 and r.stdout.count(b"\x00") < len(r.stdout) * 0.6 else None
 
 
@@ -292,9 +297,89 @@ def bench_add(tone, stored=100000, added=1000):
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     report("add %d files into %d: rows shown" % (added, stored), "%.3f" % shown, "s",
-           "%.3f s list to play" % ref, "<= 1 s", shown <= 1.0)
+           "%.3f s list to play" % ref, "<= 0.5 s", shown <= 0.5)
     report("add %d files into %d: batch stored" % (added, stored), "%.3f" % stored_s, "s",
            "%.3f s list to play" % ref, "<= 3 s", stored_s <= 3.0)
+
+
+def answered(s, *steps):
+    """Seconds from the start of the xdotool steps until the window has handled them: a
+    click on btnSet queued right behind them reports itself once the handlers before it
+    have returned (xdotool's own start counts in the figure)."""
+    before = s.stats.clicks().count("btnSet")
+    probe = s.screen_point("btnSet")
+    began = time.monotonic()
+    s.xdo(*steps, "mousemove", *probe, "click", 1, timeout=120)
+    s.stats.wait_click("btnSet", timeout=120, count=before + 1)
+    done = [r["time"] for r in s.stats.snapshot()
+            if r["fields"].get("oper") == "click" and r["fields"].get("btnName") == "btnSet"]
+    took = done[before] - began
+    s.click("btnOK", settle=1.2)  # back from the settings page
+    return took
+
+
+def bench_list(tone):
+    """A list of 10 000 and 100 000 songs: start to painted and resident memory, and at
+    100 000 a search key matching every song, 100 wheel notches and clearing."""
+    for build, program in BUILDS or [("", h.ZOLTA)]:
+        global LABEL
+        LABEL, h.ZOLTA = ("[%s] " % build) if build else "", program
+        ref_start = statistics.median(mpv_start_to_playing(tone)[0] for _ in range(3))
+        _, ref_rss = mpv_cpu(tone, 0.5)
+        empty = None
+        for n, start_goal, rss_goal in ((0, None, None), (10000, 0.4, 75), (100000, 1.0, 110)):
+            s = warm_session("bench-list-%d" % n, n)
+            try:
+                runs = []
+                for _ in range(3):
+                    runs.append(start_time(s)[1])
+                    time.sleep(2.0)
+                    rss = rss_mb(s.zolta.pid)
+                    s.zolta.terminate()
+                    s.wait_exit(timeout=60)
+                painted = statistics.median(runs)
+                if n == 0:
+                    empty = rss
+                    report("resident memory, empty list", "%.1f" % rss, "MB",
+                           "%.1f MB" % ref_rss, "-", True)
+                    continue
+                report("start to painted, %d songs" % n, "%.3f" % painted, "s",
+                       "%.3f s to play" % ref_start, "<= %.1f s" % start_goal,
+                       painted <= start_goal)
+                report("resident memory, %d songs" % n, "%.1f" % rss, "MB",
+                       "%.1f MB" % ref_rss, "<= %d MB" % rss_goal, rss <= rss_goal)
+                if n != 100000:
+                    continue
+                s.start()
+                s.move(h.row_place(2))
+                wheel = answered(s, "click", "--repeat", 100, "--delay", 1, 5)
+                report("100 wheel notches, %d songs (to settled)" % n, "%.3f" % wheel, "s",
+                       "-", "-", True)
+                s.click("btnLocalSearch", settle=0.8)
+                s.click("hudtextSearch", settle=0.3)
+                search = answered(s, "key", "s")
+                report("search key matching all %d songs" % n, "%.3f" % search, "s", "-",
+                       "<= 0.05 s", search <= 0.05)
+            finally:
+                s.close()
+            # Clearing, in a start of its own: the answer's click, then the question's 0.3 s
+            # slide out (clicks meanwhile go to the question), then the clear itself.
+            s = warm_session("bench-clear-%d" % n, n)
+            try:
+                s.start()
+                s.click("btnClearlist", settle=0.8)
+                clear = answered(s, "mousemove", *s.screen_point("msgBtnOk"), "click", 1,
+                                 "sleep", "0.35") - 0.3
+                report("clearing %d songs (after the 0.3 s slide)" % n, "%.3f" % clear, "s",
+                       "-", "<= 0.05 s", clear <= 0.05)
+                time.sleep(2.0)
+                after = rss_mb(s.zolta.pid)
+                report("resident memory after clearing %d songs" % n, "%.1f" % after, "MB",
+                       "empty list %.1f MB" % empty, "<= empty + 10 MB",
+                       after <= empty + 10)
+            finally:
+                s.close()
+    LABEL = ""
 
 
 def bench_latency(tone, runs=5):
@@ -345,19 +430,33 @@ def bench_latency(tone, runs=5):
 
 
 def main():
+    global LABEL
     args = sys.argv[1:]
     if args and os.path.isfile(args[0]):
         h.ZOLTA = os.path.abspath(args.pop(0))
     elif not h.ZOLTA:
         h.ZOLTA = os.path.join(ROOT, "build", "Zolta")
+    if "--before" in args:
+        i = args.index("--before")
+        BUILDS.append(("before", os.path.abspath(args[i + 1])))
+        BUILDS.append(("after", h.ZOLTA))
+        del args[i:i + 2]
     if not MPV:
         sys.exit("mpv is not installed (scripts/install-deps.sh installs it)")
-    figures = args or ["startup", "memory", "cpu", "add", "latency"]
+    figures = args or ["startup", "memory", "cpu", "add", "latency", "list"]
     work = tempfile.mkdtemp(prefix="zolta-bench-")
+    after = h.ZOLTA
     try:
         tone = h.write_tone(os.path.join(work, "tone.wav"), 440, 120)
         for name in figures:
+            if name == "add" and BUILDS:
+                for build, program in BUILDS:
+                    LABEL, h.ZOLTA = "[%s] " % build, program
+                    bench_add(tone)
+                LABEL, h.ZOLTA = "", after
+                continue
             globals()["bench_" + name](tone)
+            h.ZOLTA = after
     finally:
         shutil.rmtree(work, ignore_errors=True)
     missed = [r[0] for r in ROWS if not r[5]]
