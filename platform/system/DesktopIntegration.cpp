@@ -268,10 +268,17 @@ void SyncAssociations(const RegKey& before, const RegKey& after) {
 
 void ApplyDesktopEffects(RegRoot root, const std::vector<RegChange>& changes, const RegKey& before,
                          const RegKey& after) {
+  // A Run value means its autostart entry: an entry that cannot be written fails the write.
+  if (root == RegRoot::CurrentUser)
+    for (const RegChange& c : changes)
+      if (IsRunKey(c.key)) {
+        try {
+          SyncAutostart(before, after, c.value);
+        } catch (const std::exception& e) {
+          throw ERegistryException(std::string("autostart entry: ") + e.what());
+        }
+      }
   try {
-    if (root == RegRoot::CurrentUser)
-      for (const RegChange& c : changes)
-        if (IsRunKey(c.key)) SyncAutostart(before, after, c.value);
     if (root == RegRoot::ClassesRoot) SyncAssociations(before, after);
   } catch (const std::exception& e) {
     qWarning("desktop integration: %s", e.what());

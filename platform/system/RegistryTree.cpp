@@ -367,8 +367,15 @@ void RegistryFile::Update(const std::function<bool(RegKey&)>& change, const RegC
   cached_ = false;
   RegKey tree = Load();
   const RegKey before = tree;
-  if (change(tree)) Store(tree);
-  if (what && effects) effects(root_, {*what}, before, tree);
+  const bool changed = change(tree);
+  if (changed) Store(tree);
+  if (!what || !effects) return;
+  try {
+    effects(root_, {*what}, before, tree);
+  } catch (const ERegistryException&) {
+    if (changed) Store(before);  // the write failed as a whole: the value is as it was
+    throw;
+  }
 }
 
 }  // namespace platform

@@ -220,6 +220,20 @@ TEST_F(WindowLife, AutoStartBoxWritesAndDeletesTheRunValue) {
   EXPECT_FALSE(QFile::exists(entry));
 }
 
+TEST_F(WindowLife, AutoStartBoxKeepsItsStateWhenTheAutostartEntryCannotBeWritten) {
+  QFile blocker(Path("config") + "/autostart");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+  blocker.close();
+  TunitMain& w = Open();
+  w.btnSetClick(nullptr);
+  Run(0.5);
+  w.mainBs->Click(At(w.checkAutoStart));
+  EXPECT_FALSE(w.checkAutoStart->IsChecked());
+  platform::TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", true));
+  EXPECT_FALSE(reg.ValueExists("quavel"));
+}
+
 TEST(WindowsVersionName, FollowsTheReportTable) {
   struct Case {
     int id, major, minor;

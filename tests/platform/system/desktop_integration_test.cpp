@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <map>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -268,6 +269,18 @@ TEST_F(DesktopTest, UnregisteringRemovesOnlyOurFiles) {
   list = ReadWholeFile(config_ + "/mimeapps.list");
   EXPECT_EQ(list.find("Zolta"), std::string::npos) << list;
   EXPECT_NE(list.find("text/plain=editor.desktop"), std::string::npos);
+}
+
+// An autostart entry that cannot be written fails the write, and the value stays as it was.
+TEST_F(DesktopTest, RunValueWhoseAutostartEntryCannotBeWrittenIsNotWritten) {
+  (void)rmdir((config_ + "/autostart").c_str());  // an empty folder the fixture may have made
+  WriteWholeFile(config_ + "/autostart", "not a folder\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", true));
+  EXPECT_THROW(reg.WriteString("Zolta", Q("\"" + program_ + "\"")), ERegistryException);
+  TRegistry again;
+  ASSERT_TRUE(again.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", false));
+  EXPECT_FALSE(again.ValueExists("Zolta"));
 }
 
 TEST_F(DesktopTest, RunKeyValueIsAnAutostartEntry) {
