@@ -1,5 +1,18 @@
 #include "player/TInfoToData.h"
 
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// While another program keeps the store locked, a record is tried in short waits with the
+// ledger's store lock let go in between, so the window's deletions and clears, which wait
+// for that lock only briefly, get it; the tries go on until the store is free.
+constexpr int kBusyTryMs = 100;
+constexpr auto kBusyRetryPause = std::chrono::milliseconds(50);
+
+}  // namespace
+
 uint64_t TBatchLedger::Add() {
   std::lock_guard<std::mutex> lock(FMutex);
   const uint64_t ticket = FNext++;
@@ -8,8 +21,10 @@ uint64_t TBatchLedger::Add() {
 }
 
 void TBatchLedger::Store(uint64_t ticket, const TSongList& one) {
+  // The window's deletions and clears go first.
+  while (FLockedWaiting.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // Waiting turns into Stored only under the store lock, so Locked sees no record change.
-  std::lock_guard<std::mutex> store(FStoreMutex);
+  std::lock_guard<std::timed_mutex> store(FStoreMutex);
   if (Get(ticket).state != State::Waiting) return;
   const std::vector<int32_t> ids = InsertSongs(one);
   std::lock_guard<std::mutex> lock(FMutex);
@@ -31,7 +46,14 @@ void TBatchLedger::Fail(const std::vector<uint64_t>& tickets) {
 }
 
 void TBatchLedger::Locked(const std::function<void()>& fn) {
-  std::lock_guard<std::mutex> store(FStoreMutex);
+  // A batch waiting for a store another program holds must not hold this thread longer
+  // than a locked store would.
+  const int waitMs = platform::TSQLiteDatabase::ThreadBusyTimeoutMs();
+  ++FLockedWaiting;
+  std::unique_lock<std::timed_mutex> store(FStoreMutex, std::chrono::milliseconds(waitMs));
+  --FLockedWaiting;
+  if (!store.owns_lock())
+    throw platform::ESQLiteException("database is locked", platform::kSQLiteBusy);
   fn();
 }
 
@@ -93,13 +115,23 @@ TInfoToData::~TInfoToData() = default;
 void TInfoToData::Execute() {
   const size_t count = std::min(_infos.size(), _tickets.size());
   size_t i = 0;
+  const platform::TBusyTimeoutScope tryWait(kBusyTryMs);
   try {
     TSongList one;
     for (; i < count; ++i) {
       // Each record is stored on its own, so a deletion waits for one insert at most.
       one.clear();
       one.push_back(std::move(_infos[i]));
-      _ledger->Store(_tickets[i], one);
+      // A record dropped while it waits (its row deleted, the list cleared) is not stored.
+      for (;;) {
+        try {
+          _ledger->Store(_tickets[i], one);
+          break;
+        } catch (const platform::ESQLiteException& e) {
+          if (!e.Busy()) throw;
+        }
+        std::this_thread::sleep_for(kBusyRetryPause);
+      }
       _infos[i] = std::move(one.front());
     }
   } catch (...) {

@@ -5,6 +5,7 @@
 #include "platform/system/ThreadHelper.h"
 #include "store/UnitStore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,7 +35,8 @@ class TBatchLedger {
   void Fail(const std::vector<uint64_t>& tickets);
 
   // Runs fn with the store lock held (user-interface thread: deletions and clears), so no
-  // record is stored meanwhile.
+  // record is stored meanwhile. Waits for the lock no longer than the calling thread's
+  // busy time-out, then throws the store's busy failure without running fn.
   void Locked(const std::function<void()>& fn);
   // The entry of a ticket; a ticket not in the ledger reads Dropped.
   Entry Get(uint64_t ticket);
@@ -52,7 +54,8 @@ class TBatchLedger {
   bool Idle();
 
  private:
-  std::mutex FStoreMutex;  // held while a record is stored, and by Locked
+  std::timed_mutex FStoreMutex;  // held while a record is stored, and by Locked
+  std::atomic<int> FLockedWaiting{0};  // callers of Locked waiting for FStoreMutex
   std::mutex FMutex;       // guards FNext and FEntries
   uint64_t FNext = 1;
   std::map<uint64_t, Entry> FEntries;
@@ -61,7 +64,9 @@ class TBatchLedger {
 // The batch-insert worker: stores _infos (record i under ticket i) in order, each through
 // the ledger, then posts _done to the user-interface thread. Starts at construction, owns
 // its batch, deletes itself at the end; its creator neither waits for it nor frees it. A
-// failing store ends the batch: the records left are marked failed.
+// record that finds the store locked by another program is tried again and again until it
+// is stored or dropped, however long the lock is held; any other failure ends the batch:
+// the records left are marked failed.
 class TInfoToData : public platform::TThread {
  public:
   TInfoToData(TSongList infos, std::vector<uint64_t> tickets,

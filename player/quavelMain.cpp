@@ -52,7 +52,12 @@ TunitMain::TunitMain(const QStringList& args, QWidget* parent)
       });
   CreateForm();
   CreateComponents();
-  FormCreate(nullptr);
+  {
+    // The start may wait for a locked store; once the window is up, its calls must not.
+    const platform::TBusyTimeoutScope startUp(platform::TSQLiteDatabase::BusyTimeoutMs);
+    FormCreate(nullptr);
+  }
+  platform::TSQLiteDatabase::SetThreadBusyTimeoutMs(kWindowStoreWaitMs);
   FFormCreated = true;
   if (!FHandOvers.isEmpty()) QTimer::singleShot(0, this, [this] { OpenHandOvers(); });
 }
@@ -294,6 +299,17 @@ TvxListBoxItem* TunitMain::Row(int32_t i) const {
 
 
 void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("click"), name); }
+
+int32_t TunitMain::HighestSongId() {
+  try {
+    return GetMaxSongId();
+  } catch (const platform::ESQLiteException& e) {
+    if (!e.Busy()) throw;
+  }
+  int32_t highest = 0;
+  for (int32_t i = 0, n = RowCount(); i < n; ++i) highest = std::max(highest, int32_t(Row(i)->Tag()));
+  return highest;
+}
 
 
 uintptr_t TunitMain::Handle() const { return uintptr_t(winId()); }

@@ -216,6 +216,11 @@ class TunitMain : public QWidget {
   QImage ClearedMark() const;
   // Starts a "click" statistics message for a control.
   static void ClickStat(const QString& name);
+  // How long the window's store calls wait for a store another program keeps locked.
+  static constexpr int kWindowStoreWaitMs = 250;
+  // GetMaxSongId, or, while another program keeps the store locked, the highest id among
+  // the rows, so that new rows can still be numbered; their batch stores them later.
+  int32_t HighestSongId();
   // Whether the taskbar features are on ("Windows 7"), as the version name read when the
   // window was made says (the name cannot change while the program runs).
   bool TaskbarOn() const { return FTaskbarOn; }

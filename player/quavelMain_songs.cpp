@@ -67,7 +67,7 @@ void TunitMain::btnAddClick(TvxObject*) {
     ClickStat(QStringLiteral("btnAdd"));
     infoList.clear();
     FRowOfRecord.clear();
-    const int32_t base = GetMaxSongId();
+    const int32_t base = HighestSongId();
     SongsFromFiles(infoList, files);
     std::vector<TPlaySong*> songs;
     songs.reserve(infoList.size());
@@ -247,7 +247,7 @@ void TunitMain::OpenCommandLineFile(const QString& text) {
   const QString file = platform::Trim(text);
   if (file.isEmpty() || !CurConfig) return;
   CancelRetry();
-  const int32_t id = NumberedId(GetMaxSongId(), 0);
+  const int32_t id = NumberedId(HighestSongId(), 0);
   infoList.clear();
   FRowOfRecord.clear();
   SongFromFile(infoList, file);

@@ -8,6 +8,10 @@
 namespace platform {
 namespace {
 
+static_assert(kSQLiteBusy == SQLITE_BUSY);
+
+thread_local int tBusyTimeoutMs = TSQLiteDatabase::BusyTimeoutMs;
+
 // Finalizes a statement when it goes out of scope, whatever way the scope is left.
 struct StmtGuard {
   sqlite3_stmt* stmt = nullptr;
@@ -20,6 +24,14 @@ std::string Detail(sqlite3* db, int rc, const std::string& sql) {
 }
 
 }  // namespace
+
+bool ESQLiteException::Busy() const {
+  const int primary = ErrorCode & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+int TSQLiteDatabase::ThreadBusyTimeoutMs() { return tBusyTimeoutMs; }
+void TSQLiteDatabase::SetThreadBusyTimeoutMs(int ms) { tBusyTimeoutMs = ms < 0 ? 0 : ms; }
 
 int TSQLiteTable::FieldIndex(const QString& name) const {
   for (size_t i = 0; i < columns_.size(); ++i)
@@ -69,7 +81,7 @@ int TSQLiteDatabase::OnBusy(void* self, int count) {
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
   if (count == 0) db->busySinceUs_ = now;  // a new wait begins
-  if (now - db->busySinceUs_ >= int64_t(BusyTimeoutMs) * 1000) return 0;
+  if (now - db->busySinceUs_ >= int64_t(db->busyTimeoutMs_) * 1000) return 0;
   std::this_thread::sleep_for(std::chrono::microseconds(BusyRetryUs));
   return 1;
 }

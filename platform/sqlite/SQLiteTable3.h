@@ -13,6 +13,9 @@ struct sqlite3;
 
 namespace platform {
 
+// SQLite's result code of a file locked by another connection.
+inline constexpr int kSQLiteBusy = 5;
+
 // Every failure of the wrapper. The message opens with what failed; statement failures go
 // on with SQLite's code and description, the statement and SQLite's message.
 class ESQLiteException : public std::runtime_error {
@@ -20,6 +23,8 @@ class ESQLiteException : public std::runtime_error {
   explicit ESQLiteException(const std::string& message, int errorCode = 0)
       : std::runtime_error(message), ErrorCode(errorCode) {}
   int ErrorCode;  // SQLite's result code, 0 when the failure is the wrapper's own
+  // Whether the file was locked by another connection for longer than the wait.
+  bool Busy() const;
 };
 
 // The rows of one query, read completely when it ran, positioned on the first row.
@@ -51,10 +56,15 @@ class TSQLiteTable {
 };
 
 // One connection, opened on construction and closed on destruction. Not for sharing
-// between threads. A locked file is waited for up to BusyTimeoutMs before a statement fails.
+// between threads. A locked file is waited for up to the busy time-out of the thread that
+// opened the connection (BusyTimeoutMs unless that thread set another) before a statement
+// fails.
 class TSQLiteDatabase {
  public:
   static constexpr int BusyTimeoutMs = 5000;
+  // The busy time-out of connections the calling thread opens from now on.
+  static int ThreadBusyTimeoutMs();
+  static void SetThreadBusyTimeoutMs(int ms);
   // Retry interval while the file is locked. Short, because a writer that commits entry after
   // entry leaves only brief gaps; SQLite's own back-off (up to 100 ms) would starve a reader.
   static constexpr int BusyRetryUs = 500;
@@ -77,6 +87,21 @@ class TSQLiteDatabase {
   static int OnBusy(void* self, int count);
   sqlite3* db_ = nullptr;
   int64_t busySinceUs_ = 0;
+  const int busyTimeoutMs_ = ThreadBusyTimeoutMs();
+};
+
+// Sets the calling thread's busy time-out for its lifetime and puts the old one back after.
+class TBusyTimeoutScope {
+ public:
+  explicit TBusyTimeoutScope(int ms) : old_(TSQLiteDatabase::ThreadBusyTimeoutMs()) {
+    TSQLiteDatabase::SetThreadBusyTimeoutMs(ms);
+  }
+  ~TBusyTimeoutScope() { TSQLiteDatabase::SetThreadBusyTimeoutMs(old_); }
+  TBusyTimeoutScope(const TBusyTimeoutScope&) = delete;
+  TBusyTimeoutScope& operator=(const TBusyTimeoutScope&) = delete;
+
+ private:
+  const int old_;
 };
 
 }  // namespace platform

@@ -164,7 +164,8 @@ TEST_F(SongAdding, ClearingWhileABatchRunsLeavesAnEmptyStoreAndKeepsTheNextAdd) 
   files << w.Row(0)->TagString();
   const QString later = TaggedTone("later.wav", 0.3, "Later", "S");
   {
-    WriteLock lock(300);
+    // Released within the window's own wait for the store.
+    WriteLock lock(200);
     AddFiles(files);
     ClearList();
     EXPECT_EQ(Rows(), 0);

@@ -195,3 +195,38 @@ TEST_F(Scratch, LockHeldPastTheTimeOutFailsTheQuery) {
   EXPECT_GE(waited, std::chrono::milliseconds(TSQLiteDatabase::BusyTimeoutMs - 500));
 }
 
+
+// A thread's own busy time-out holds for the connections it opens, and for no other thread's.
+TEST_F(Scratch, ThreadBusyTimeOutBoundsItsOwnConnectionsOnly) {
+  TSQLiteDatabase holder(path_);
+  holder.ExecSQL(QStringLiteral("create table t(a)"));
+  holder.ExecSQL(QStringLiteral("begin exclusive"));
+  {
+    platform::TBusyTimeoutScope shortWait(250);
+    EXPECT_EQ(TSQLiteDatabase::ThreadBusyTimeoutMs(), 250);
+    auto other = std::async(std::launch::async, [] { return TSQLiteDatabase::ThreadBusyTimeoutMs(); });
+    EXPECT_EQ(other.get(), TSQLiteDatabase::BusyTimeoutMs);
+
+    TSQLiteDatabase reader(path_);
+    bool busy = false;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      reader.GetTable(QStringLiteral("select * from t"));
+    } catch (const ESQLiteException& e) {
+      busy = e.Busy();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(busy);
+    // Failed on its own wait, long before the default one would have ended.
+    EXPECT_LT(waited, std::chrono::milliseconds(TSQLiteDatabase::BusyTimeoutMs - 1000));
+  }
+  EXPECT_EQ(TSQLiteDatabase::ThreadBusyTimeoutMs(), TSQLiteDatabase::BusyTimeoutMs);
+  holder.ExecSQL(QStringLiteral("rollback"));
+  // A failure that is not a lock is not busy.
+  try {
+    holder.ExecSQL(QStringLiteral("select * from missing"));
+    ADD_FAILURE();
+  } catch (const ESQLiteException& e) {
+    EXPECT_FALSE(e.Busy());
+  }
+}
