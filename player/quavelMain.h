@@ -20,6 +20,7 @@
 #include "store/UnitStore.h"
 #include "player/PlayListModel.h"
 #include "audio/AudioEngine.h"
+#include "online/SongSearch.h"
 
 #include <QIcon>
 #include <QStringList>
@@ -190,9 +191,15 @@ class TunitMain : public QWidget {
   void TbFloatAnimationFinish(TvxObject* Sender);
 
   // --- online page (quavelMain_online.cpp) ---
-  // One request for result page page (decimal text); its rows are added. Throws when the
-  // request fails.
+  // Starts one request for result page page (decimal text) on a worker and returns; the
+  // rows of its answer are added on this thread when it comes, unless a later request was
+  // started meanwhile. A failed request ends there with its failure, which reaches
+  // AppException.
   void SearchOnline(const QString& page);
+  // An answer read from the service: the next button's state and the rows.
+  void ShowOnlineAnswer(const std::optional<TSearchAnswer>& answer);
+  // Whether the list waits for the answer of the last request.
+  bool OnlineSearchPending() const { return olPending; }
   void AddOnlineItem(const QString& name, const QString& singer, const QString& mp3,
                      const QString& album, const QString& duration);
   void btnOLClick(TvxObject* Sender);
@@ -374,6 +381,9 @@ class TunitMain : public QWidget {
   QString soundOnFolder;
 
   // --- state of the online page ---
+  uint64_t olRequest = 0;  // the last request started; only its answer is shown
+  bool olPending = false;  // its answer has not come yet
+  uint64_t olAnswered = 0;  // answers that came back, those dropped included
 
   // Picture of the form's art by resource name (":/art/<name>.svg") at a size in pixels.
   static QImage ArtImage(const QString& name, const QSize& size);

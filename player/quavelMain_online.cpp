@@ -9,7 +9,10 @@
 #include "platform/scene/controls/TvxHudTextBox.h"
 #include "platform/scene/controls/TvxListBox.h"
 
+#include "platform/system/ThreadHelper.h"
+
 #include <QDateTime>
+#include <QPointer>
 #include <memory>
 #include <stdexcept>
 
@@ -51,9 +54,37 @@ constexpr size_t kFullPage = 18;
 }  // namespace
 
 void TunitMain::SearchOnline(const QString& page) {
-  // The client is released when this returns, a throw included.
-  const QByteArray body = FetchSearchPage(textSearch->Text(), page);
-  const std::optional<TSearchAnswer> answer = ParseSearchAnswer(body);
+  // The request runs on a worker; a later request replaces this one, whose answer is then
+  // dropped when it comes.
+  const uint64_t request = ++olRequest;
+  olPending = true;
+  struct Outcome {
+    std::optional<TSearchAnswer> answer;
+    std::exception_ptr failure;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const QString text = textSearch->Text();
+  const QPointer<TunitMain> self(this);
+  platform::RunOnWorker(
+      [outcome, text, page] {
+        try {
+          outcome->answer = ParseSearchAnswer(FetchSearchPage(text, page));
+        } catch (...) {
+          outcome->failure = std::current_exception();
+        }
+      },
+      [self, request, outcome] {
+        if (!self) return;
+        ++self->olAnswered;
+        if (self->olRequest != request) return;
+        self->olPending = false;
+        // Thrown here, the failure reaches the application's handler as the handler's own.
+        if (outcome->failure) std::rethrow_exception(outcome->failure);
+        self->ShowOnlineAnswer(outcome->answer);
+      });
+}
+
+void TunitMain::ShowOnlineAnswer(const std::optional<TSearchAnswer>& answer) {
   if (!answer) return;
   if (answer->elements > kFullPage) {
     btnOLnext->SetEnabled(true);

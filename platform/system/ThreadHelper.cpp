@@ -162,4 +162,33 @@ void TThread::Start() {
   }).detach();
 }
 
+namespace {
+
+class TWorker : public TThread {
+ public:
+  TWorker(std::function<void()> work, std::function<void()> done)
+      : work_(std::move(work)), done_(std::move(done)) {
+    Start();
+  }
+
+ protected:
+  void Execute() override {
+    try {
+      if (work_) work_();
+    } catch (...) {
+    }
+    if (done_) Queue(std::move(done_));
+  }
+
+ private:
+  std::function<void()> work_;
+  std::function<void()> done_;
+};
+
+}  // namespace
+
+void RunOnWorker(std::function<void()> work, std::function<void()> done) {
+  new TWorker(std::move(work), std::move(done));
+}
+
 }  // namespace platform

@@ -25,6 +25,10 @@ void Synchronize(std::function<void()> fn);
 // application has ended.
 void Queue(std::function<void()> fn);
 
+// Runs work on a thread of its own, then done (when given) on the main thread through Queue.
+// Nobody waits for either; what work throws ends only work.
+void RunOnWorker(std::function<void()> work, std::function<void()> done = {});
+
 class TThread {
  public:
   TThread(const TThread&) = delete;

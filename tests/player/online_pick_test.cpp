@@ -70,6 +70,7 @@ class OnlinePick : public PlayerFixture {
     TunitMain& w = Open();
     Click(w.btnSearch);
     Click(w.btnOL);
+    EXPECT_TRUE(WaitFor([&] { return !w.OnlineSearchPending(); }, 15000));
     EXPECT_EQ(w.OLListBox->Count(), int(results.size()));
     return w;
   }
@@ -238,6 +239,7 @@ TEST_F(OnlinePick, UnreadableDurationKeepsTheRowButStoresAndPlaysNothing) {
   Result good = Song();
   service.AnswerSearch(Answer({good}));
   Click(w.btnOL);
+  ASSERT_TRUE(WaitFor([&] { return !w.OnlineSearchPending(); }, 15000));
   Pick(0);
   ASSERT_TRUE(WaitStored(1));
   EXPECT_EQ(Stored().size(), 1u);

@@ -49,6 +49,9 @@ class OnlineSearch : public PlayerFixture {
   // The window with the online page shown.
   TunitMain& OpenOnline() {
     TunitMain& w = Open();
+    platform::SetApplicationExceptionHandler([this](std::exception_ptr e) {
+      failures.push_back(e);
+    });
     Click(w.btnSearch);
     EXPECT_TRUE(w.RectangleOL->Visible());
     EXPECT_TRUE(w.LayoutTopcenterSearch->Visible());
@@ -82,13 +85,36 @@ class OnlineSearch : public PlayerFixture {
     return n;
   }
 
+  // A click on a control of the page, waited for until the request it started (if any)
+  // has been answered.
+  void Search(TvxVisualObject* o) {
+    Click(o);
+    Answered();
+  }
+  bool Answered() {
+    return WaitFor([&] { return !window->OnlineSearchPending(); }, 15000);
+  }
+  // What reached the application's handler since the window opened (set by OpenOnline).
+  bool FailedWithHttpError() const {
+    for (const std::exception_ptr& e : failures) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const platform::EHttpError&) {
+        return true;
+      } catch (...) {
+      }
+    }
+    return false;
+  }
+
   OnlineService service;
+  std::vector<std::exception_ptr> failures;
 };
 
 TEST_F(OnlineSearch, QueryIsTheBoxTextEncodedByteByByteAtPageZero) {
   TunitMain& w = OpenOnline();
   EXPECT_EQ(w.textSearch->Text(), "输入搜索歌曲名");
-  Click(w.btnOL);
+  Search(w.btnOL);
   EXPECT_EQ(LastSearch(), std::string(kTarget) +
                               "%E8%BE%93%E5%85%A5%E6%90%9C%E7%B4%A2%E6%AD%8C%E6%9B%B2%E5%90%8D"
                               "&page=0");
@@ -103,7 +129,7 @@ TEST_F(OnlineSearch, QueryIsTheBoxTextEncodedByteByByteAtPageZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     w.textSearch->SetText(c.text);
-    Click(w.btnOL);
+    Search(w.btnOL);
     EXPECT_EQ(LastSearch(), std::string(kTarget) + c.query + "&page=0");
     EXPECT_EQ(Rows(), 3);
   }
@@ -120,7 +146,7 @@ TEST_F(OnlineSearch, ResultRowsHoldTheAnswerAsTabled) {
       "\"},"
       "{\"name\":7,\"singer\":true,\"duration\":245,\"album\":null,\"mp3\":[\"x\"]}]}");
   TunitMain& w = OpenOnline();
-  Click(w.btnOL);
+  Search(w.btnOL);
   ASSERT_EQ(Rows(), 4);
 
   TvxListBoxItem* row = OLRow(0);
@@ -197,7 +223,7 @@ TEST_F(OnlineSearch, FullPageEnablesNextAndShortPageEndsPaging) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
     service.AnswerSearch(c.body);
-    Click(w.btnOL);
+    Search(w.btnOL);
     EXPECT_EQ(Rows(), c.rows);
     EXPECT_EQ(w.btnOLnext->Enabled(), c.next);
     EXPECT_EQ(w.olHasMore, c.hasMore);
@@ -218,15 +244,15 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
   // Before any search: next does nothing, previous keeps page 0; both as the form made them.
   EXPECT_TRUE(w.btnOLnext->Enabled());
   EXPECT_TRUE(w.btnOLper->Enabled());
-  Click(w.btnOLnext);
-  Click(w.btnOLper);
+  Search(w.btnOLnext);
+  Search(w.btnOLper);
   EXPECT_EQ(w.olPage, 0);
   EXPECT_FALSE(w.olHasMore);
   EXPECT_TRUE(service.Searches().empty());
   EXPECT_TRUE(w.btnOLper->Enabled());
 
   w.textSearch->SetText("abc");
-  Click(w.btnOL);
+  Search(w.btnOL);
   const struct {
     TvxVisualObject* button;
     const char* page;  // nullptr: no request
@@ -247,7 +273,7 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
   size_t requests = 1;
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.button->Name().toStdString()) + " to " + std::to_string(s.olPage));
-    Click(s.button);
+    Search(s.button);
     if (s.page) ++requests;
     ASSERT_EQ(service.Searches().size(), requests);
     if (s.page) {
@@ -261,7 +287,7 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
   }
   // The handler itself refuses next once no further page may exist.
   service.AnswerSearch(SongList(3));
-  Click(w.btnOLnext);  // page 2, short
+  Search(w.btnOLnext);  // page 2, short
   ASSERT_FALSE(w.olHasMore);
   const size_t before = service.Searches().size();
   w.btnOLnextClick(nullptr);
@@ -269,7 +295,7 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
   EXPECT_EQ(w.olPage, 2);
   EXPECT_EQ(Rows(), 3);
   // Paging sends no statistic; each new search does.
-  Click(w.btnOL);
+  Search(w.btnOL);
   EXPECT_EQ(ClicksOf("btnOL", 2), 2u);
   for (const auto& c : service.Clicks()) EXPECT_TRUE(c == "btnOL" || c == "btnSearch") << c;
 }
@@ -283,6 +309,7 @@ TEST_F(OnlineSearch, ReturnReleasedInTheBoxSearchesLikeTheButton) {
   window->mainBs->KeyPress(13);
   EXPECT_TRUE(service.Searches().empty());  // on release, not on press
   window->mainBs->KeyRelease(13);
+  ASSERT_TRUE(Answered());
   ASSERT_EQ(service.Searches().size(), 1u);
   EXPECT_EQ(LastSearch(), std::string(kTarget) + "x.y_z&page=0");
   EXPECT_EQ(w.olPage, 0);
@@ -312,7 +339,7 @@ TEST_F(OnlineSearch, MouseUpInTheBoxSelectsAllItsText) {
 
 TEST_F(OnlineSearch, HoverMovesTheRowButtonAndEmptySpaceOnlyResetsTheCursor) {
   TunitMain& w = OpenOnline();
-  Click(w.btnOL);
+  Search(w.btnOL);
   ASSERT_EQ(Rows(), 3);
   auto over = [&](int i) { return At(OLRow(i)); };
   window->mainBs->PointerMove(over(1));
@@ -367,28 +394,28 @@ TEST_F(OnlineSearch, AnswersThatAreNotAListAddNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     service.AnswerSearch(SongList(19));
-    Click(w.btnOL);
+    Search(w.btnOL);
     ASSERT_EQ(Rows(), 19);
     service.AnswerSearch([&](const RecordedRequest&) { return c.answer; });
-    // The same again, with the handler's failure seen directly.
-    if (c.failed) {
-      EXPECT_THROW(w.btnOLClick(nullptr), platform::EHttpError);
-    } else {
-      EXPECT_NO_THROW(w.btnOLClick(nullptr));
-    }
+    // The same again, with the failure that reaches the application's handler.
+    failures.clear();
+    w.btnOLClick(nullptr);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(FailedWithHttpError(), c.failed);
+    EXPECT_EQ(failures.size(), c.failed ? 1u : 0u);
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(w.olHasMore);
     EXPECT_FALSE(w.btnOLnext->Enabled());
     EXPECT_FALSE(w.btnOLper->Enabled());
     // Through the scene the failure ends in the application's handler.
-    Click(w.btnOL);
+    Search(w.btnOL);
     EXPECT_EQ(Rows(), 0);
   }
   // A failed next page keeps the page advanced and previous enabled.
   service.AnswerSearch(SongList(19));
-  Click(w.btnOL);
+  Search(w.btnOL);
   service.AnswerSearch([&](const RecordedRequest&) { return status(503, ""); });
-  Click(w.btnOLnext);
+  Search(w.btnOLnext);
   EXPECT_EQ(w.olPage, 1);
   EXPECT_TRUE(w.btnOLper->Enabled());
   EXPECT_TRUE(w.btnOLnext->Enabled());
@@ -397,7 +424,7 @@ TEST_F(OnlineSearch, AnswersThatAreNotAListAddNothing) {
 
 TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
   TunitMain& w = OpenOnline();
-  Click(w.btnOL);
+  Search(w.btnOL);
   ASSERT_EQ(Rows(), 3);
 
   // Nothing listens.
@@ -405,14 +432,17 @@ TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
   TOnlineSettings s = OnlineSettings();
   s.SearchHost = QString::fromStdString(closed.HostPort());
   SetOnlineSettings(s);
-  EXPECT_THROW(w.btnOLClick(nullptr), platform::EHttpError);
+  failures.clear();
+  w.btnOLClick(nullptr);
+  ASSERT_TRUE(Answered());
+  EXPECT_TRUE(FailedWithHttpError());
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(w.olHasMore);
 
   // Accepts, reads the request and never answers: the client's time limit ends it.
   service.Use(500, 1000);
   service.AnswerSearch(SongList(3));
-  Click(w.btnOL);
+  Search(w.btnOL);
   ASSERT_EQ(Rows(), 3);
   service.AnswerSearch([](const RecordedRequest&) {
     CannedAnswer a;
@@ -421,7 +451,7 @@ TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
   });
   QElapsedTimer t;
   t.start();
-  Click(w.btnOL);
+  Search(w.btnOL);
   EXPECT_LT(t.elapsed(), 4000);  // the server would hold it for 5 s
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(w.olHasMore);
@@ -429,13 +459,16 @@ TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
 
   // The window answers again at once.
   service.AnswerSearch(SongList(19));
-  Click(w.btnOL);
+  Search(w.btnOL);
   EXPECT_EQ(Rows(), 19);
   EXPECT_TRUE(w.btnOLnext->Enabled());
 
   // No search host set: the request fails the same way.
   s.SearchHost.clear();
   SetOnlineSettings(s);
-  EXPECT_THROW(w.btnOLClick(nullptr), platform::EHttpError);
+  failures.clear();
+  w.btnOLClick(nullptr);
+  ASSERT_TRUE(Answered());
+  EXPECT_TRUE(FailedWithHttpError());
   EXPECT_EQ(Rows(), 0);
 }

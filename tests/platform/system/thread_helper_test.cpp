@@ -169,3 +169,24 @@ TEST_F(ThreadHelperTest, SynchronizeOnTheMainThreadRunsAtOnce) {
   Synchronize([] { throw std::runtime_error("main"); });
   EXPECT_EQ(Caught(), std::vector<std::string>{"main"});
 }
+
+TEST_F(ThreadHelperTest, RunOnWorkerHandsItsEndToTheMainThread) {
+  std::atomic<bool> workOnWorker{false};
+  bool doneOnMain = false, done = false;
+  RunOnWorker([&] { workOnWorker = !IsMainThread(); },
+              [&] {
+                doneOnMain = IsMainThread();
+                done = true;
+              });
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  EXPECT_TRUE(workOnWorker);
+  EXPECT_TRUE(doneOnMain);
+  // A failing work still ends in done; a failing done reaches the application handler.
+  done = false;
+  RunOnWorker([] { throw std::runtime_error("work"); }, [&] {
+    done = true;
+    throw std::runtime_error("done");
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done && !Caught().empty(); }));
+  EXPECT_EQ(Caught(), std::vector<std::string>{"done"});
+}
