@@ -24,7 +24,9 @@
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -211,9 +213,50 @@ void TunitMain::FormActivate(TvxObject*) {
 }
 
 void TunitMain::FormClose(TvxObject*) {
-  PostCloseStat();
-  if (FConfigLoaded && CurConfig) SaveConfig(CurConfig);
+  const auto save = [this]() -> std::exception_ptr {
+    if (!FConfigLoaded || !CurConfig) return nullptr;
+    try {
+      SaveConfig(CurConfig);
+      return nullptr;
+    } catch (...) {
+      return std::current_exception();
+    }
+  };
+  // The settings first, then the window goes; a store another program holds is waited for
+  // only once nothing is shown any more.
+  std::exception_ptr failure = save();
+  hide();
+  if (TrayIcon1) TrayIcon1->hide();
+  if (IsBusyFailure(failure)) {
+    const platform::TBusyTimeoutScope wait(platform::TSQLiteDatabase::BusyTimeoutMs);
+    failure = save();
+  }
+  WaitForCloseStat();
   // The stream lock lives to the end of the process, so an open still running can leave it.
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TunitMain::WaitForCloseStat() {
+  // Events go on meanwhile (a second close request is ignored by closeEvent); the client's
+  // own time limit ends the exchange, the timer only guards it.
+  QEventLoop loop;
+  const QPointer<QEventLoop> wake(&loop);
+  platform::RunOnWorker([] { PostCloseStat(); }, [wake] {
+    if (wake) wake->quit();
+  });
+  QTimer::singleShot(OnlineSettings().TimeoutMs + kCloseStatGuardMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool TunitMain::IsBusyFailure(const std::exception_ptr& e) {
+  if (!e) return false;
+  try {
+    std::rethrow_exception(e);
+  } catch (const platform::ESQLiteException& x) {
+    return x.Busy();
+  } catch (...) {
+  }
+  return false;
 }
 
 void TunitMain::AppException(TvxObject*, std::exception_ptr) {}

@@ -398,6 +398,11 @@ class TunitMain : public QWidget {
   void LoadBitmapList();     // quavelMain_form.cpp
   void CreateComponents();   // quavelMain.cpp: timer, tray icon, its menu
   void CentreOnScreen();
+  // FormClose's last step: the "close" statistic on a worker, the event loop running until
+  // it has ended or failed (its client's time limit, plus a guard).
+  void WaitForCloseStat();
+  static constexpr int kCloseStatGuardMs = 2000;
+  static bool IsBusyFailure(const std::exception_ptr& e);
   bool FClosing = false, FClosed = false, FCentred = false;
   bool FTaskbarOn = false;
   // The settings row was read; only then is it written back at close.

@@ -9,6 +9,7 @@
 #include "platform/scene/controls/TvxHudTextBox.h"
 
 #include <QElapsedTimer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 using testsupport::CannedAnswer;
@@ -132,4 +133,47 @@ TEST_F(SlowService, ASongEndingDuringASilentSearchIsFollowedByTheNextAtOnce) {
   EXPECT_EQ(CurConfig->now_psi, 1);
   // A tick of the engine with slack for a loaded machine, far below the silence.
   EXPECT_LT(gap, 1000);
+}
+
+TEST_F(SlowService, ClosingSavesAndHidesFirstThenLetsTheCloseStatisticEndWithinItsLimit) {
+  testsupport::RecordingServer silentStats([](const RecordedRequest&) {
+    CannedAnswer a;
+    a.silent = true;
+    return a;
+  });
+  TOnlineSettings s = OnlineSettings();
+  s.StatsHost = QString::fromStdString(silentStats.HostPort());
+  s.TimeoutMs = 1500;
+  SetOnlineSettings(s);
+  TunitMain& w = Open();
+  w.show();
+  ASSERT_TRUE(WaitFor([&] { return w.isVisible(); }));
+  CurConfig->con_volv = 37;
+
+  bool sawClose = false, hidden = false, trayHidden = false;
+  std::string storedVolume;
+  QTimer::singleShot(0, [&] {
+    // Runs while the close waits for the statistic.
+    sawClose = WaitFor([&] {
+      for (const auto& r : silentStats.Requests())
+        if (r.body == "oper=close") return true;
+      return false;
+    }, 3000);
+    hidden = !w.isVisible();
+    trayHidden = !w.TrayIcon1->isVisible();
+    platform::TSQLiteDatabase db(DatabasePath());
+    storedVolume = db.GetTable("select con_volv from quavel_config")->FieldAsString("con_volv");
+    w.close();  // a second request while it waits is ignored
+  });
+  QElapsedTimer t;
+  t.start();
+  w.close();
+  const qint64 took = t.elapsed();
+  EXPECT_TRUE(sawClose);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(trayHidden);
+  EXPECT_EQ(storedVolume, "37");
+  // The client's limit ended the exchange; the close did not wait past it and its guard.
+  EXPECT_LT(took, s.TimeoutMs + 2000 + 3000);
+  RecordProperty("close_ms", int(took));
 }
