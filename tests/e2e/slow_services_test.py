@@ -49,13 +49,13 @@ class SlowServicesTest(E2ETest):
         held = time.monotonic()
 
         s.click("imgTip", settle=0.5)
-        s.wait_dialog("Open")
+        s.wait_dialog()
         s.type(s.media + "/")
         s.key("Return")
         time.sleep(0.5)
         s.type('"held.wav"')
         s.key("Return")
-        s.dialog_gone("Open")
+        s.dialog_gone()
         s.stats.wait_click("btnAdd")
         s.shot("row_added_while_the_store_is_held")
         # Its row is there at once and plays meanwhile.
