@@ -350,7 +350,9 @@ int32_t TunitMain::HighestSongId() {
     if (!e.Busy()) throw;
   }
   int32_t highest = 0;
-  for (int32_t i = 0, n = RowCount(); i < n; ++i) highest = std::max(highest, int32_t(Row(i)->Tag()));
+  for (int32_t i = 0, n = RowCount(); i < n; ++i)
+    if (const TPlaySong* song = Song(i); song && song->id > highest && song->id <= INT32_MAX)
+      highest = int32_t(song->id);
   return highest;
 }
 
