@@ -26,7 +26,7 @@ void TBatchLedger::Store(uint64_t ticket, const TSongList& one) {
   // Waiting turns into Stored only under the store lock, so Locked sees no record change.
   std::lock_guard<std::timed_mutex> store(FStoreMutex);
   if (Get(ticket).state != State::Waiting) return;
-  const std::vector<int32_t> ids = InsertSongs(one);
+  const std::vector<TSongId> ids = InsertSongs(one);
   std::lock_guard<std::mutex> lock(FMutex);
   const auto it = FEntries.find(ticket);
   if (it == FEntries.end()) return;

@@ -22,7 +22,7 @@ class TBatchLedger {
   enum class State { Waiting, Stored, Dropped, Failed };
   struct Entry {
     State state = State::Waiting;
-    int32_t id = UnknownSongId;  // with Stored: the id the store reported
+    TSongId id = UnknownSongId;  // with Stored: the id the store reported
   };
 
   // A new ticket in state Waiting.

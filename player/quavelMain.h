@@ -119,7 +119,7 @@ class TunitMain : public QWidget {
   void SongChanged(int32_t i);
   void SongRowsChanged();
   // Appends a song of these texts (pathOrUrl is what it plays) to List, musicListBox.
-  void AddSongItem(TvxListBox& List, int32_t id, const QString& title, const QString& singer,
+  void AddSongItem(TvxListBox& List, TSongId id, const QString& title, const QString& singer,
                    const QString& pathOrUrl);
   void LoadSongList(TvxListBox& List);
   void musicListBoxMouseMove(TvxObject* Sender, TShiftState Shift, float X, float Y, float Dx,
@@ -129,7 +129,7 @@ class TunitMain : public QWidget {
 
   // --- adding, deleting, clearing (quavelMain_songs.cpp) ---
   void btnAddClick(TvxObject* Sender);
-  void GetSongInfo(TTSL* _tsl, int32_t maxID);
+  void GetSongInfo(TTSL* _tsl, TSongId maxID);
   void NDeleteClick(TvxObject* Sender);
   void btnClearlistClick(TvxObject* Sender);
   // FormCreate's last step, and the hand-over: add the named file and play it.

@@ -131,7 +131,7 @@ TPlaySong* TunitMain::AppendSong(TPlaySongPtr song) {
   return added;
 }
 
-void TunitMain::AddSongItem(TvxListBox& List, int32_t id, const QString& title,
+void TunitMain::AddSongItem(TvxListBox& List, TSongId id, const QString& title,
                             const QString& singer, const QString& pathOrUrl) {
   if (&List != musicListBox) return;
   auto song = std::make_shared<TPlaySong>();

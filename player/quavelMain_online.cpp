@@ -195,7 +195,7 @@ void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, f
   ClickStat(QStringLiteral("OLListBox"));
   CancelRetry();
   const PickGuard picking(*this);
-  const int32_t id = HighestSongId() + 1;
+  const TSongId id = HighestSongId() + 1;
   const QString title = picked->Binding(QStringLiteral("songname"));
   const QString singer = picked->Binding(QStringLiteral("singer"));
   const QString album = TagStringOf(picked, "songname");

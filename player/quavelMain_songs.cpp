@@ -45,9 +45,9 @@ QStringList RunOpenDialog(QWidget* parent, const QString& filter) {
 }
 
 // The id numbered for record i of a batch; 0 (no song) past the range of ids.
-int32_t NumberedId(int32_t base, size_t i) {
-  const int64_t id = int64_t(base) + 1 + int64_t(i);
-  return id <= std::numeric_limits<int32_t>::max() ? int32_t(id) : 0;
+TSongId NumberedId(TSongId base, size_t i) {
+  const TSongId max = std::numeric_limits<TSongId>::max();
+  return base < max - TSongId(i) ? base + 1 + TSongId(i) : 0;
 }
 
 // The row of list that holds the object, or nullptr.
@@ -67,7 +67,7 @@ void TunitMain::btnAddClick(TvxObject*) {
     ClickStat(QStringLiteral("btnAdd"));
     infoList.clear();
     FRowOfRecord.clear();
-    const int32_t base = HighestSongId();
+    const TSongId base = HighestSongId();
     SongsFromFiles(infoList, files);
     std::vector<TPlaySong*> songs;
     songs.reserve(infoList.size());
@@ -81,7 +81,7 @@ void TunitMain::btnAddClick(TvxObject*) {
   if (RowCount() == 0) imgTip->SetVisible(true);
 }
 
-void TunitMain::GetSongInfo(TTSL* _tsl, int32_t maxID) {
+void TunitMain::GetSongInfo(TTSL* _tsl, TSongId maxID) {
   const int32_t found = FindCaption(_tsl->s_title + QStringLiteral(" - ") + _tsl->s_singer);
   if (found >= 0) {
     if (CurConfig) CurConfig->now_psi = found;
@@ -247,7 +247,7 @@ void TunitMain::OpenCommandLineFile(const QString& text) {
   const QString file = platform::Trim(text);
   if (file.isEmpty() || !CurConfig) return;
   CancelRetry();
-  const int32_t id = NumberedId(HighestSongId(), 0);
+  const TSongId id = NumberedId(HighestSongId(), 0);
   infoList.clear();
   FRowOfRecord.clear();
   SongFromFile(infoList, file);

@@ -61,7 +61,25 @@ int64_t ParseDecimal(const std::string& text, int64_t lo, int64_t hi) {
 
 }  // namespace
 
+Q_LOGGING_CATEGORY(lcStore, "zolta.store", QtCriticalMsg)
+
 namespace store_detail {
+
+int32_t FieldIntOr0(const platform::TSQLiteTable& t, const char* name) {
+  try {
+    return FieldInt(t, name);
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
+int64_t FieldInt64Or0(const platform::TSQLiteTable& t, const char* name) {
+  try {
+    return FieldInt64(t, name);
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
 
 int32_t StrToInt(const std::string& text) {
   return int32_t(ParseDecimal(text, std::numeric_limits<int32_t>::min(),
@@ -80,6 +98,7 @@ std::string DatabasePath() { return StoreDir() + "/Zoltav5.db3"; }
 
 QString QuotedStr(const QString& text) {
   QString quoted = text;
+  quoted.remove(QChar(0));
   quoted.replace(QLatin1Char('\''), QLatin1String("''"));
   return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }

@@ -12,9 +12,12 @@
 
 #include "platform/sqlite/SQLiteTable3.h"
 
+// A song's id: the row id of its record, 64-bit as SQLite's.
+using TSongId = int64_t;
+
 // One song; a record not read from the store has s_id 0.
 struct TTSL {
-  int32_t s_id = 0;
+  TSongId s_id = 0;
   QString s_title;
   QString s_path;    // local file; empty for an online song
   QString s_artist;  // the album
@@ -66,24 +69,24 @@ std::string DatabasePath();
 // False only when the folder cannot be created; other failures are raised.
 bool InitDatabase();
 
-// Text as a quoted SQL literal: enclosed in single quotes, inner single quotes doubled.
+// Text as a quoted SQL literal: enclosed in single quotes, inner single quotes doubled, NUL
+// characters (which would end the statement text) left out.
 QString QuotedStr(const QString& text);
 
+// The songs of the table. A NULL or a value that is not a whole number in a number column
+// reads as 0, a NULL text as empty; a row that cannot be read at all is left out.
 TSongList ListSongs(int32_t sort);
 TSongList SearchSongs(const QString& keyword);
-// The id InsertSongs reports for a song whose row id does not fit in 32 bits (rows written by
-// another tool). The store numbers songs from 1, so it names none of them; callers number
-// such a song themselves, from GetMaxSongId.
-constexpr int32_t UnknownSongId = 0;
+// The id of no stored song: the store numbers songs from 1.
+constexpr TSongId UnknownSongId = 0;
 
 // Stores, in list order, every entry whose title, album and singer are not stored yet, each
 // entry committed on its own. Returns for each entry the id under which its song is kept:
-// the new row's id, or the id of the stored song it duplicates; UnknownSongId when that id
-// does not fit in 32 bits, which never stops the batch.
-std::vector<int32_t> InsertSongs(const TSongList& infos);
-void DeleteSong(int32_t id);
+// the new row's id, or the id of the stored song it duplicates.
+std::vector<TSongId> InsertSongs(const TSongList& infos);
+void DeleteSong(TSongId id);
 void ClearSongList();
-int32_t GetMaxSongId();
+TSongId GetMaxSongId();
 
 // The current settings, set by LoadConfig; null before the first LoadConfig.
 extern TTSC* CurConfig;

@@ -1,8 +1,6 @@
 // The song table: list, search, batch insert, delete, clear, highest id.
 #include "store/UnitStore.h"
 
-#include <limits>
-
 #include "store/UnitStore_private.h"
 
 using platform::TSQLiteDatabase;
@@ -13,15 +11,15 @@ namespace {
 
 std::unique_ptr<TTSL> RowToSong(const TSQLiteTable& t) {
   auto song = std::make_unique<TTSL>();
-  song->s_id = FieldInt(t, "s_id");
+  song->s_id = FieldInt64Or0(t, "s_id");
   song->s_title = FieldText(t, "s_title");
   song->s_path = FieldText(t, "s_path");
   song->s_artist = FieldText(t, "s_artist");
   song->s_singer = FieldText(t, "s_singer");
   song->s_url = FieldText(t, "s_url");
-  song->s_ltime = FieldInt(t, "s_ltime");
-  song->s_addtime = FieldInt64(t, "s_addtime");
-  song->s_nowplaytime = FieldInt(t, "s_npt");
+  song->s_ltime = FieldIntOr0(t, "s_ltime");
+  song->s_addtime = FieldInt64Or0(t, "s_addtime");
+  song->s_nowplaytime = FieldIntOr0(t, "s_npt");
   return song;
 }
 
@@ -30,18 +28,17 @@ TSongList QuerySongs(const QString& sql) {
   auto table = db.GetTable(sql);
   TSongList songs;
   songs.reserve(size_t(table->Count()));
-  for (; !table->Eof(); table->Next()) songs.push_back(RowToSong(*table));
+  for (int row = 0; !table->Eof(); table->Next(), ++row) {
+    try {
+      songs.push_back(RowToSong(*table));
+    } catch (const std::exception& e) {
+      qCWarning(lcStore) << "song row" << row << "left out:" << e.what();
+    }
+  }
   return songs;
 }
 
 QString Num(int64_t n) { return QString::number(n); }
-
-// Song ids are 32-bit; a row id past that (rows written by another tool) is unknown.
-int32_t SongId(int64_t rowId) {
-  if (rowId < std::numeric_limits<int32_t>::min() || rowId > std::numeric_limits<int32_t>::max())
-    return UnknownSongId;
-  return int32_t(rowId);
-}
 
 }  // namespace
 
@@ -62,10 +59,10 @@ TSongList SearchSongs(const QString& keyword) {
                     QStringLiteral(" or s_singer like ") + k);
 }
 
-std::vector<int32_t> InsertSongs(const TSongList& infos) {
+std::vector<TSongId> InsertSongs(const TSongList& infos) {
   TSQLiteDatabase db(DatabasePath());
   const size_t count = infos.size();
-  std::vector<int32_t> ids;
+  std::vector<TSongId> ids;
   ids.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (!infos[i]) throw std::invalid_argument("InsertSongs: empty entry in the batch");
@@ -75,7 +72,7 @@ std::vector<int32_t> InsertSongs(const TSongList& infos) {
                              QuotedStr(s.s_artist) + QStringLiteral(" and s_singer = ") +
                              QuotedStr(s.s_singer));
     if (found->Count() > 0) {
-      ids.push_back(SongId(FieldInt64(*found, "s_id")));
+      ids.push_back(FieldInt64(*found, "s_id"));
       continue;
     }
     db.ExecSQL(QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,"
@@ -85,12 +82,12 @@ std::vector<int32_t> InsertSongs(const TSongList& infos) {
                QuotedStr(s.s_singer) + QLatin1Char(',') + QuotedStr(s.s_url) +
                QLatin1Char(',') + Num(s.s_ltime) + QLatin1Char(',') + Num(s.s_addtime) +
                QLatin1Char(',') + Num(s.s_nowplaytime) + QLatin1Char(')'));
-    ids.push_back(SongId(db.LastInsertRowID()));
+    ids.push_back(db.LastInsertRowID());
   }
   return ids;
 }
 
-void DeleteSong(int32_t id) {
+void DeleteSong(TSongId id) {
   TSQLiteDatabase db(DatabasePath());
   db.ExecSQL(QStringLiteral("delete from quavel_lst where s_id = ") + Num(id));
 }
@@ -100,9 +97,9 @@ void ClearSongList() {
   db.ExecSQL(QStringLiteral("delete from quavel_lst"));
 }
 
-int32_t GetMaxSongId() {
+TSongId GetMaxSongId() {
   TSQLiteDatabase db(DatabasePath());
   auto table = db.GetTable(QStringLiteral("select max(s_id) as s_id from quavel_lst"));
   const std::string text = table->FieldAsString(QStringLiteral("s_id"));
-  return text.empty() ? 0 : StrToInt(text);
+  return text.empty() ? 0 : StrToInt64(text);
 }

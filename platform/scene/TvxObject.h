@@ -23,6 +23,7 @@
 #include "platform/scene/SceneTypes.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,8 +65,8 @@ class TvxObject {
   // The part name inside a style ("background", "text", "image", ...).
   const QString& StyleName() const { return FStyleName; }
   void SetStyleName(const QString& n) { FStyleName = n; }
-  int Tag() const { return FTag; }
-  void SetTag(int t) { FTag = t; }
+  int64_t Tag() const { return FTag; }
+  void SetTag(int64_t t) { FTag = t; }
   const QString& TagString() const { return FTagString; }
   void SetTagString(const QString& s) { FTagString = s; }
   float TagFloat() const { return FTagFloat; }
@@ -160,7 +161,7 @@ class TvxObject {
   TvxObject* FParent = nullptr;
   std::vector<TvxObject*> FChildren;
   QString FName, FBindingName, FStyleName, FTagString;
-  int FTag = 0;
+  int64_t FTag = 0;
   float FTagFloat = 0;
   bool FVisible = true;
   bool FDestroying = false;

@@ -76,12 +76,12 @@ class PlayListFixture : public PlaybackFixture {
 
   int Rows() const { return window->RowCount(); }
   // What row i shows, read from its song (the row itself exists only while in view).
-  int32_t TagOf(int i) const { return int32_t(window->Song(i)->id); }
+  TSongId TagOf(int i) const { return window->Song(i)->id; }
   QString TitleOf(int i) const { return window->Song(i)->ShownTitle(); }
   QString PathOf(int i) const { return window->Song(i)->PathOrUrl(); }
   // Stored songs: path (or URL) to id.
-  static std::map<QString, int32_t> Stored() {
-    std::map<QString, int32_t> out;
+  static std::map<QString, TSongId> Stored() {
+    std::map<QString, TSongId> out;
     for (const auto& s : ListSongs(soAddTimeAsc))
       out[s->s_path.isEmpty() ? s->s_url : s->s_path] = s->s_id;
     return out;

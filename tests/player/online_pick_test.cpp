@@ -166,7 +166,7 @@ TEST_F(OnlinePick, SameResultTwiceGivesTwoRowsAndOneRecord) {
     s->s_url = "http://old/address.mp3";
     held.push_back(std::move(s));
   }
-  const std::vector<int32_t> ids = InsertSongs(held);
+  const std::vector<TSongId> ids = InsertSongs(held);
   ASSERT_EQ(ids.size(), 2u);
   TunitMain& w = Search({Song()});
   ASSERT_EQ(w.RowCount(), 2);

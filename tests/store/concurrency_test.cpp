@@ -29,9 +29,9 @@ TEST_F(StoreTest, BatchOnAThreadBesideTheUserInterfaceOperations) {
     return ids;
   });
 
-  std::set<int32_t> deleted;
+  std::set<TSongId> deleted;
   int rounds = 0;
-  int32_t lastMax = 0;
+  TSongId lastMax = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
   while (!done && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -39,12 +39,12 @@ TEST_F(StoreTest, BatchOnAThreadBesideTheUserInterfaceOperations) {
     const TSongList all = ListSongs(soAddTimeAsc);
     const TSongList found = SearchSongs(QStringLiteral("'s singer 3"));
     for (const auto& s : found) ASSERT_TRUE(s->s_singer.endsWith(QStringLiteral("3")));
-    const int32_t max = GetMaxSongId();
+    const TSongId max = GetMaxSongId();
     ASSERT_GE(max, lastMax);  // only ids below the highest are deleted here
     lastMax = max;
     // Delete the lowest id while at least two rows exist, so the highest stays.
     if (all.size() >= 2 && rounds % 3 == 0) {
-      int32_t lowest = all[0]->s_id;
+      TSongId lowest = all[0]->s_id;
       for (const auto& s : all) lowest = std::min(lowest, s->s_id);
       if (lowest != max) {
         DeleteSong(lowest);
@@ -53,23 +53,23 @@ TEST_F(StoreTest, BatchOnAThreadBesideTheUserInterfaceOperations) {
     }
   }
   ASSERT_EQ(worker.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-  const std::vector<int32_t> ids = worker.get();
+  const std::vector<TSongId> ids = worker.get();
   ASSERT_EQ(ids.size(), batch->size());
   EXPECT_GT(rounds, 3) << "the batch ended before the other thread got going";
 
   // Each entry's id names a row holding that entry, unless this thread deleted it.
-  std::map<int32_t, const TTSL*> byId;
+  std::map<TSongId, const TTSL*> byId;
   const TSongList rows = ListSongs(0);
   for (const auto& r : rows) byId[r->s_id] = r.get();
-  std::set<int32_t> expected = {1, 2};
+  std::set<TSongId> expected = {1, 2};
   for (size_t i = 0; i < ids.size(); ++i) {
     expected.insert(ids[i]);
     if (deleted.count(ids[i])) continue;
     ASSERT_EQ(byId.count(ids[i]), 1u) << i;
     EXPECT_EQ(byId[ids[i]]->s_title, (*batch)[i]->s_title);
   }
-  for (int32_t d : deleted) expected.erase(d);
-  std::set<int32_t> actual;
+  for (TSongId d : deleted) expected.erase(d);
+  std::set<TSongId> actual;
   for (const auto& r : rows) actual.insert(r->s_id);
   EXPECT_EQ(actual, expected);
   EXPECT_EQ(rows.size(), size_t(n) + 2 - deleted.size());

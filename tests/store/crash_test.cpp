@@ -57,14 +57,14 @@ TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
   Init();
   std::mt19937 rng(std::random_device{}());
   const int rounds = 4;
-  std::vector<int32_t> seenBeforeKill;
+  std::vector<TSongId> seenBeforeKill;
   int leftJournal = 0;  // kills that left a transaction to roll back
   for (int r = 0; r < rounds; ++r) {
-    const int32_t startMax = GetMaxSongId();
+    const TSongId startMax = GetMaxSongId();
     Child child{StartHelper("r" + std::to_string(r), 200000)};
     ASSERT_GT(child.pid, 0);
     // Wait until some entries of this round are committed, then kill at a random moment.
-    int32_t seen = startMax;
+    TSongId seen = startMax;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (seen < startMax + 20 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -88,7 +88,7 @@ TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
     int k = 0;
     const QString prefix = QStringLiteral("r%1-").arg(r);
     for (; i < rows.size() && rows[i]->s_title.startsWith(prefix); ++i, ++k) {
-      ASSERT_EQ(rows[i]->s_id, int32_t(i + 1));
+      ASSERT_EQ(rows[i]->s_id, TSongId(i + 1));
       ASSERT_EQ(rows[i]->s_title, prefix + QString::number(k));
       ASSERT_EQ(rows[i]->s_singer, QStringLiteral("歌手 singer"));
     }
@@ -96,7 +96,7 @@ TEST_F(StoreTest, KilledBatchLeavesEveryCommittedEntry) {
   }
   EXPECT_EQ(i, rows.size());
   // The store goes on working on that file.
-  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("after")})), std::vector<int32_t>{int32_t(i + 1)});
+  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("after")})), std::vector<TSongId>{TSongId(i + 1)});
 }
 
 // Each round kills a first start the moment the database file shows in the folder, which
@@ -138,7 +138,7 @@ TEST_F(StoreTest, FirstStartKilledAsTheFileAppearsLeavesAWholeStore) {
     // The next start works on it.
     ASSERT_TRUE(InitDatabase());
     EXPECT_EQ(LoadConfig()->con_volv, 100);
-    EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), std::vector<int32_t>{1});
+    EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), std::vector<TSongId>{1});
   }
 }
 

@@ -129,7 +129,7 @@ TEST_F(StoreTest, FileLeftWithoutItsTablesIsBuiltAnew) {
     ExpectCompleteStore();
     EXPECT_EQ(Query(QStringLiteral("pragma user_version")), "0");
     EXPECT_EQ(LoadConfig()->circle, 1003);
-    EXPECT_EQ(InsertSongs(Batch({QStringLiteral("first")})), std::vector<int32_t>{1});
+    EXPECT_EQ(InsertSongs(Batch({QStringLiteral("first")})), std::vector<TSongId>{1});
     EXPECT_EQ(FolderEntries(StoreDir()), std::vector<std::string>{"Zoltav5.db3"});
     platform::DeleteFile(DatabasePath());
   }

@@ -50,11 +50,11 @@ TEST_F(StoreTest, HostileTextsAreStoredFoundAndRecognisedUnchanged) {
     const auto found = Ids(SearchSongs(texts[i]));
     EXPECT_NE(std::find(found.begin(), found.end(), ids[i]), found.end()) << i;
   }
-  EXPECT_EQ(Ids(SearchSongs(QStringLiteral("' or '1'='1"))), std::vector<int32_t>{ids[1]});
+  EXPECT_EQ(Ids(SearchSongs(QStringLiteral("' or '1'='1"))), std::vector<TSongId>{ids[1]});
 
   // Added again: every one is recognised as stored.
   EXPECT_EQ(InsertSongs(batch), ids);
-  EXPECT_EQ(GetMaxSongId(), int32_t(texts.size()));
+  EXPECT_EQ(GetMaxSongId(), TSongId(texts.size()));
   EXPECT_EQ(Scalar(QStringLiteral("select group_concat(name) from sqlite_master")),
             "quavel_config,quavel_lst,quavel_lst_dup");
 }
@@ -72,4 +72,31 @@ TEST_F(StoreTest, HostileSettingsTextsRoundTrip) {
     EXPECT_EQ(back->con_volv, 100);
   }
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from quavel_config")), "1");
+}
+
+// SQLite ends a statement's text at a NUL, so a NUL is left out of what is stored; every
+// other character is kept.
+TEST_F(StoreTest, NulCharactersAreLeftOutOfStoredTexts) {
+  Init();
+  const QChar nul(0);
+  auto s = Song(QStringLiteral("a") + nul + QStringLiteral("b'c"), QStringLiteral("al") + nul,
+                nul + QStringLiteral("歌手\n"));
+  s->s_url = QStringLiteral("http://127.0.0.1/") + nul + QStringLiteral("x");
+  TSongList batch;
+  batch.push_back(std::move(s));
+  const auto ids = InsertSongs(batch);
+  ASSERT_EQ(ids, std::vector<TSongId>{1});
+  const TSongList stored = ListSongs(0);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->s_title, QStringLiteral("ab'c"));
+  EXPECT_EQ(stored[0]->s_artist, QStringLiteral("al"));
+  EXPECT_EQ(stored[0]->s_singer, QStringLiteral("歌手\n"));
+  EXPECT_EQ(stored[0]->s_url, QStringLiteral("http://127.0.0.1/x"));
+  // The same song handed over again is recognised as stored.
+  EXPECT_EQ(InsertSongs(batch), ids);
+
+  TTSC c = *LoadConfig();
+  c.skin_name = QStringLiteral("3") + nul;
+  SaveConfig(&c);
+  EXPECT_EQ(LoadConfig()->skin_name, QStringLiteral("3"));
 }

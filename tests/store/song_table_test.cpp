@@ -1,7 +1,7 @@
 #include "store_fixture.h"
 
 using V = std::vector<QString>;
-using I = std::vector<int32_t>;
+using I = std::vector<TSongId>;
 
 TEST_F(StoreTest, EmptyTable) {
   Init();
@@ -149,52 +149,71 @@ TEST_F(StoreTest, ClearEmptiesTheTableAndNumberingRestartsAtOne) {
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from quavel_config")), "1");
 }
 
-TEST_F(StoreTest, RowsThatDoNotReadAsNumbersFailTheQuery) {
+// Rows other tools wrote: NULLs and texts where numbers belong read as 0, NULL texts as
+// empty, and every row is listed.
+TEST_F(StoreTest, NullsAndTextsInNumberColumnsReadAsZero) {
   struct Case {
-    const char* values;  // s_id, s_ltime, s_addtime, s_npt
-    bool fails;
+    const char* values;  // s_title, s_ltime, s_addtime, s_npt
+    QString title;
+    int32_t ltime;
+    int64_t addtime;
+    int32_t npt;
   };
   const Case cases[] = {
-      {"1, 0, 2603091405, 0", false},
-      {"1, null, 2603091405, 0", true},          // NULL reads as empty text
-      {"1, 0, null, 0", true},
-      {"1, 0, 2603091405, 'abc'", true},
-      {"1, 2147483648, 2603091405, 0", true},    // beyond 32 bits
-      {"1, -2147483648, 2603091405, 0", false},
-      {"1, 0, 9223372036854775807, 0", false},   // 64 bits for the time of adding
-      {"1, 0, 2603091405, 1.5", true},
-      {"1, '0x1F', 2603091405, 0", true},
+      {"'t', 215, 2603091405, 3", QStringLiteral("t"), 215, 2603091405, 3},
+      {"'t', null, 2603091405, 0", QStringLiteral("t"), 0, 2603091405, 0},
+      {"'t', 215, null, null", QStringLiteral("t"), 215, 0, 0},
+      {"null, 215, 2603091405, 0", QString(), 215, 2603091405, 0},
+      {"'t', '3:35', 'yesterday', 'abc'", QStringLiteral("t"), 0, 0, 0},
+      {"'t', 2147483648, 2603091405, 0", QStringLiteral("t"), 0, 2603091405, 0},
+      {"'t', -2147483648, 9223372036854775807, 0", QStringLiteral("t"), -2147483648, 9223372036854775807, 0},
+      {"'t', 1.5, 2603091405, '0x1F'", QStringLiteral("t"), 0, 2603091405, 0},
+      {"'t', x'00ff', 2603091405, 0", QStringLiteral("t"), 0, 2603091405, 0},
   };
   Init();
   for (const Case& c : cases) {
     Exec(QStringLiteral("delete from quavel_lst"));
-    Exec(QStringLiteral("insert into quavel_lst(s_id,s_title,s_path,s_artist,s_singer,s_url,"
+    Exec(QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,s_ltime,"
+                        "s_addtime,s_npt) values('good','p','al','si','u',1,2,3)"));
+    Exec(QStringLiteral("insert into quavel_lst(s_title,s_path,s_artist,s_singer,s_url,"
                         "s_ltime,s_addtime,s_npt) values(") +
          QString::fromLatin1(c.values).section(',', 0, 0) +
-         QStringLiteral(",'t','p','al','si','u',") +
-         QString::fromLatin1(c.values).section(',', 1) + QStringLiteral(")"));
-    if (c.fails) {
-      EXPECT_THROW(ListSongs(10), EConvertError) << c.values;
-      EXPECT_THROW(SearchSongs(QStringLiteral("t")), EConvertError) << c.values;
-    } else {
-      EXPECT_EQ(ListSongs(10).size(), 1u) << c.values;
+         QStringLiteral(",null,'al',null,'u',") + QString::fromLatin1(c.values).section(',', 1) +
+         QStringLiteral(")"));
+    for (const TSongList& songs : {ListSongs(0), SearchSongs(QStringLiteral("al"))}) {
+      ASSERT_EQ(songs.size(), 2u) << c.values;
+      EXPECT_EQ(songs[0]->s_title, QStringLiteral("good"));
+      const TTSL& s = *songs[1];
+      EXPECT_EQ(s.s_id, 2) << c.values;
+      EXPECT_EQ(s.s_title, c.title) << c.values;
+      EXPECT_EQ(s.s_path, QString()) << c.values;
+      EXPECT_EQ(s.s_singer, QString()) << c.values;
+      EXPECT_EQ(s.s_ltime, c.ltime) << c.values;
+      EXPECT_EQ(s.s_addtime, c.addtime) << c.values;
+      EXPECT_EQ(s.s_nowplaytime, c.npt) << c.values;
     }
   }
 }
 
-// Ids written by another tool can pass 32 bits; the batch goes on, and such an id comes back
-// as unknown, for a new song and for a stored one alike.
-TEST_F(StoreTest, IdBeyond32BitsIsReportedUnknownAndTheBatchGoesOn) {
+// Ids written by another tool can pass 32 bits: they are kept as they are, new songs are
+// numbered after them, and they are found and deleted by their own id.
+TEST_F(StoreTest, IdsBeyond32BitsAreKept) {
+  constexpr TSongId big = TSongId(1) << 40;
   Init();
+  InsertSongs(Batch({QStringLiteral("low")}));
   Exec(QStringLiteral("insert into quavel_lst(s_id,s_title,s_path,s_artist,s_singer,s_url,"
-                      "s_ltime,s_addtime,s_npt) values(2147483646,'seed','','','','',0,0,0)"));
-  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("a")})), I{2147483647});
-  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"),
-                               QStringLiteral("b"), QStringLiteral("d")})),
-            (I{UnknownSongId, UnknownSongId, 2147483647, UnknownSongId, UnknownSongId}));
-  EXPECT_EQ(Scalar(QStringLiteral("select group_concat(s_id || s_title) from quavel_lst "
-                                  "where s_id > 2147483646")),
-            "2147483647a,2147483648b,2147483649c,2147483650d");
+                      "s_ltime,s_addtime,s_npt) values(%1,'seed','','Album','Singer','',0,0,0)")
+           .arg(big));
+  EXPECT_EQ(GetMaxSongId(), big);
+  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("b"), QStringLiteral("seed"), QStringLiteral("c"),
+                               QStringLiteral("low")})),
+            (I{big + 1, big, big + 2, 1}));
+  EXPECT_EQ(Ids(ListSongs(0)), (I{1, big, big + 1, big + 2}));
+  DeleteSong(big);
+  EXPECT_EQ(Titles(ListSongs(0)), (std::vector<QString>{"low", "b", "c"}));
+  DeleteSong(big + 2);
+  EXPECT_EQ(GetMaxSongId(), big + 1);
+  EXPECT_EQ(InsertSongs(Batch({QStringLiteral("d")})), I{big + 2});
 }
 
 TEST_F(StoreTest, MissingTableIsRaised) {

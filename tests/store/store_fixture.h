@@ -44,8 +44,8 @@ class StoreTest : public ::testing::Test {
     for (const auto& s : songs) out.push_back(s->s_title);
     return out;
   }
-  static std::vector<int32_t> Ids(const TSongList& songs) {
-    std::vector<int32_t> out;
+  static std::vector<TSongId> Ids(const TSongList& songs) {
+    std::vector<TSongId> out;
     for (const auto& s : songs) out.push_back(s->s_id);
     return out;
   }
