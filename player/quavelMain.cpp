@@ -33,6 +33,8 @@
 
 TunitMain* unitMain = nullptr;
 
+Q_LOGGING_CATEGORY(lcPlayer, "zolta.player", QtCriticalMsg)
+
 TunitMain::TunitMain(const QStringList& args, QWidget* parent)
     : QWidget(parent), FArgs(args), Random(std::random_device{}()) {
   unitMain = this;
@@ -119,8 +121,38 @@ void TunitMain::CreateComponents() {
   TrayIcon1->show();
 }
 
-void TunitMain::FormCreate(TvxObject*) {
+namespace {
+
+QString WhatOf(const std::exception_ptr& e) {
   try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return QString::fromUtf8(x.what());
+  } catch (...) {
+    return QStringLiteral("unknown exception");
+  }
+}
+
+}  // namespace
+
+bool TunitMain::StartStep(const char* name, const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    const std::exception_ptr e = std::current_exception();
+    qCWarning(lcPlayer) << "start step" << name << "failed:" << WhatOf(e);
+    AppException(nullptr, e);
+    return false;
+  }
+}
+
+// A failed step stops only the steps that need what it makes: the list and everything after
+// it work on stand-in settings when the stored ones cannot be read; the volume, the open
+// dialog's file types and the command-line file need the audio engine. The file types, the
+// settings and the engine need nothing of the list or of one another.
+void TunitMain::FormCreate(TvxObject*) {
+  StartStep("reports", [&] {
     playAgainPending = false;
     _ptam.reset();
     platform::SetApplicationExceptionHandler([](std::exception_ptr e) {
@@ -128,47 +160,24 @@ void TunitMain::FormCreate(TvxObject*) {
     });
     new TSendTJMessage();
     infoList.clear();
-    if (TaskbarOn()) {
-      FTaskBarList = std::make_unique<platform::TRecordingTaskbarList>();
-      FTaskBarList->HrInit();
-      PSTATUS = 1;
-      IFLAG = true;
-      auto load = [](const char* name) {
-        return QIcon(QPixmap::fromImage(ArtImage(QString::fromUtf8(name), QSize(16, 16))));
-      };
-      circleIcon = load("m_rnd");
-      startIcon = load("m_play");
-      stopIcon = load("m_pause");
-      nextIcon = load("m_next");
-    }
-    new TSendTjMsg(QStringLiteral("open"), QString());
-    RegisterFileTypes();
-    ApplyConfig();
-    // Step 9, centring, happens when the window is first shown.
-    LoadSongList(*musicListBox);
-    if (CurConfig->now_psi < 0 || CurConfig->now_psi >= RowCount()) CurConfig->now_psi = 0;
-    // The stream lock is a process-wide mutex that needs no set-up.
-    delete PlayerEngine;  // only a test makes a second window in one process
-    PlayerEngine = nullptr;
-    PlayerEngine = new TAudioEngine(uint32_t(Handle()),
-                                    QString::fromStdString(platform::ProgramDir()));
-    PlayerEngine->OnAudioEvent() = [this](int32_t s) { AudioEvent(s); };
-    PlayerEngine->OnAudioFinish() = [this](int32_t s) { AudioFinish(s); };
-    PlayerEngine->OnAudioFail() = [this](int32_t s, int32_t e) { AudioFail(s, e); };
-    PlayerEngine->OnAudioProcess() = [this](int32_t s, float m, float c, TFFTData f, TWaveData w) {
-      AudioProcess(s, m, c, f, w);
+  });
+  StartStep("taskbar", [&] {
+    if (!TaskbarOn()) return;
+    FTaskBarList = std::make_unique<platform::TRecordingTaskbarList>();
+    FTaskBarList->HrInit();
+    PSTATUS = 1;
+    IFLAG = true;
+    auto load = [](const char* name) {
+      return QIcon(QPixmap::fromImage(ArtImage(QString::fromUtf8(name), QSize(16, 16))));
     };
-    // A stored volume outside 0..100 is taken to its nearest end, and stored so at close.
-    CurConfig->con_volv = std::clamp(CurConfig->con_volv, 0, 100);
-    PlayerEngine->SetVolume(StoredVolume());
-    soundTrackBar->SetValue(100 - PlayerEngine->Volume() * 100);
-    dlgOpen1Filter = PlayerEngine->Exts();
-    const QString file = CommandLineFile(FArgs);
-    if (!file.isEmpty()) OpenCommandLineFile(file);
-  } catch (...) {
-    // The remaining steps do not run; the window opens all the same.
-    AppException(nullptr, std::current_exception());
-  }
+    circleIcon = load("m_rnd");
+    startIcon = load("m_play");
+    stopIcon = load("m_pause");
+    nextIcon = load("m_next");
+  });
+  StartStep("open report", [&] { new TSendTjMsg(QStringLiteral("open"), QString()); });
+  StartStep("file types", [&] { RegisterFileTypes(); });
+  StartStep("settings", [&] { ApplyConfig(); });
   if (!FConfigLoaded) {
     // Settings that could not be read: the handlers work on the defaults of a new store,
     // which are never written over the stored row.
@@ -180,6 +189,33 @@ void TunitMain::FormCreate(TvxObject*) {
     fallback.circle = 1003;
     CurConfig = &fallback;
   }
+  // Step 9, centring, happens when the window is first shown.
+  StartStep("list", [&] { LoadSongList(*musicListBox); });
+  if (CurConfig->now_psi < 0 || CurConfig->now_psi >= RowCount()) CurConfig->now_psi = 0;
+  const bool engine = StartStep("audio engine", [&] {
+    // The stream lock is a process-wide mutex that needs no set-up.
+    delete PlayerEngine;  // only a test makes a second window in one process
+    PlayerEngine = nullptr;
+    PlayerEngine = new TAudioEngine(uint32_t(Handle()),
+                                    QString::fromStdString(platform::ProgramDir()));
+    PlayerEngine->OnAudioEvent() = [this](int32_t s) { AudioEvent(s); };
+    PlayerEngine->OnAudioFinish() = [this](int32_t s) { AudioFinish(s); };
+    PlayerEngine->OnAudioFail() = [this](int32_t s, int32_t e) { AudioFail(s, e); };
+    PlayerEngine->OnAudioProcess() = [this](int32_t s, float m, float c, TFFTData f,
+                                            TWaveData w) { AudioProcess(s, m, c, f, w); };
+  });
+  if (!engine) return;
+  StartStep("volume", [&] {
+    // A stored volume outside 0..100 is taken to its nearest end, and stored so at close.
+    CurConfig->con_volv = std::clamp(CurConfig->con_volv, 0, 100);
+    PlayerEngine->SetVolume(StoredVolume());
+    soundTrackBar->SetValue(100 - PlayerEngine->Volume() * 100);
+  });
+  StartStep("open dialog filter", [&] { dlgOpen1Filter = PlayerEngine->Exts(); });
+  StartStep("command-line file", [&] {
+    const QString file = CommandLineFile(FArgs);
+    if (!file.isEmpty()) OpenCommandLineFile(file);
+  });
 }
 
 void TunitMain::ApplyConfig() {

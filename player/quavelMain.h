@@ -23,6 +23,7 @@
 #include "online/SongSearch.h"
 
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -63,6 +64,8 @@ namespace platform {
 class WindowChannel;
 }
 
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
+
 // The song tracked for the "left" play-status report.
 struct TTamp {
   int32_t id = 0;
@@ -80,6 +83,8 @@ class TunitMain : public QWidget {
 
   // --- life (quavelMain.cpp) ---
   void FormCreate(TvxObject* Sender);
+  // Runs one step of FormCreate; a failure is logged and handed to AppException.
+  bool StartStep(const char* name, const std::function<void()>& step);
   void ApplyConfig();
   void FormActivate(TvxObject* Sender);
   void FormClose(TvxObject* Sender);
