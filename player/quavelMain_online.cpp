@@ -122,7 +122,8 @@ void TunitMain::AddOnlineItem(const QString& name, const QString& singer, const 
   title->SetFontStyle(vgFontBold);
   title->SetHitTest(false);
   title->SetWordWrap(false);
-  title->SetText(name + "-" + singer);
+  // Each part keeps its changes of direction to itself.
+  title->SetText(vgIsolated(name) + "-" + vgIsolated(singer));
 
   HiddenText(row, "singer", singer, duration);
   HiddenText(row, "songname", name, album);

@@ -1,5 +1,6 @@
 #include "platform/scene/TvxText.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextOption>
@@ -13,6 +14,48 @@ QFont TvxFont::ToQFont() const {
   f.setUnderline(Style & vgFontUnderline);
   f.setStrikeOut(Style & vgFontStrikeout);
   return f;
+}
+
+namespace {
+
+constexpr char16_t kLri = 0x2066, kRli = 0x2067, kFsi = 0x2068, kPdi = 0x2069;
+
+bool IsDirectionControl(char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= kLri && c <= kPdi); }
+
+}  // namespace
+
+QString vgIsolated(const QString& text) {
+  for (QChar c : text)
+    if (IsDirectionControl(c.unicode())) return QChar(kFsi) + text + QChar(kPdi);
+  return text;
+}
+
+QString vgOneLineText(const QString& text) {
+  QString out = text;
+  bool direction = false;
+  for (QChar& c : out) {
+    switch (c.unicode()) {
+      case u'\n': case u'\r': case u'\t': case u'\v': case u'\f': case 0x85: case 0x2028:
+      case 0x2029:
+        c = QLatin1Char(' ');
+        break;
+      case 0x202A: case 0x202D:  // left-to-right embedding, override
+        c = QChar(kLri);
+        direction = true;
+        break;
+      case 0x202B: case 0x202E:  // right-to-left embedding, override
+        c = QChar(kRli);
+        direction = true;
+        break;
+      case 0x202C:  // end of an embedding or override
+        c = QChar(kPdi);
+        direction = true;
+        break;
+      default:
+        direction = direction || IsDirectionControl(c.unicode());
+    }
+  }
+  return direction ? QChar(kFsi) + out + QChar(kPdi) : out;
 }
 
 void vgDrawText(QPainter& p, const QRectF& rect, const QString& text, const TvxFont& font,
@@ -29,7 +72,15 @@ void vgDrawText(QPainter& p, const QRectF& rect, const QString& text, const TvxF
   p.setPen(QColor(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF),
                   int(color >> 24)));
   p.setClipRect(rect, Qt::IntersectClip);
-  p.drawText(rect, flags, text);
+  if (wordWrap) {
+    p.drawText(rect, flags, text);
+  } else {
+    const QString line = vgOneLineText(text);
+    const QFontMetricsF metrics(p.font(), p.device());
+    p.drawText(rect, flags, rect.width() > 0 && metrics.horizontalAdvance(line) > rect.width()
+                                ? metrics.elidedText(line, Qt::ElideRight, rect.width())
+                                : line);
+  }
   p.restore();
 }
 

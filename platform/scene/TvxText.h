@@ -59,6 +59,15 @@ class TvxHudLabel : public TvxText {
   void ApplyStyleLookup() override;
 };
 
-// Draws text into rect with a font, colour and alignment (shared by texts and buttons).
+// The text as drawn on one line: line breaks and tabs shown as blanks, and changes of
+// direction kept inside it (embeddings and overrides drawn as isolates, the whole text in an
+// isolate of its own when it holds any).
+QString vgOneLineText(const QString& text);
+// The text in an isolate of its own when it holds a change of direction, so that joined to
+// other texts it reorders none of them; other texts are returned as they are.
+QString vgIsolated(const QString& text);
+
+// Draws text into rect with a font, colour and alignment (shared by texts and buttons). On one
+// line, the text is drawn as vgOneLineText gives it, ended with "…" where it does not fit.
 void vgDrawText(QPainter& p, const QRectF& rect, const QString& text, const TvxFont& font,
                 TAlphaColor color, TvxTextAlign horz, TvxTextAlign vert, bool wordWrap);
