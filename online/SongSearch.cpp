@@ -64,13 +64,36 @@ QByteArray FetchSearchPage(const QString& text, const QString& page) {
 }
 
 std::optional<TSearchAnswer> ParseSearchAnswer(const QByteArray& body) {
-  nlohmann::json root;
-  if (!ParseBoundedJson(body, root) || !root.is_object()) return std::nullopt;
+  using json = nlohmann::json;
+  using Event = json::parse_event_t;
+  if (body.size() > kMaxJsonAnswerBytes) return std::nullopt;
+  // Only "songList" and its first entries are kept; the rest is read past without being
+  // built, so the cost follows what is kept.
+  bool tooDeep = false, inList = false;
+  size_t entries = 0;
+  const json::parser_callback_t keep = [&](int depth, Event event, json& parsed) {
+    const bool opens = event == Event::object_start || event == Event::array_start;
+    if (opens && depth >= kMaxJsonDepth) tooDeep = true;
+    if (tooDeep) return false;
+    if (depth == 1 && event == Event::key) return inList = parsed == "songList";
+    if (inList && depth == 2 && (opens || event == Event::value)) {
+      if (entries == kMaxSongListEntries) return false;
+      ++entries;
+    }
+    return true;
+  };
+  json root;
+  try {
+    root = json::parse(body.begin(), body.end(), keep, false);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (tooDeep || root.is_discarded() || !root.is_object()) return std::nullopt;
   const auto list = root.find("songList");
   if (list == root.end() || !list->is_array()) return std::nullopt;
   TSearchAnswer answer;
   answer.elements = list->size();
-  for (const nlohmann::json& item : *list) {
+  for (const json& item : *list) {
     if (!item.is_object()) continue;
     answer.songs.push_back({MemberText(item, "name"), MemberText(item, "singer"),
                             MemberText(item, "duration"), MemberText(item, "album"),

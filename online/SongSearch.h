@@ -17,8 +17,13 @@ struct TOnlineSong {
   QString name, singer, duration, album, mp3;
 };
 
+// Entries of "songList" read at most; a page shows far fewer.
+inline constexpr size_t kMaxSongListEntries = 200;
+
 struct TSearchAnswer {
-  size_t elements = 0;  // elements of "songList", those that were not objects included
+  // Elements of "songList" read, those that were not objects included; at most
+  // kMaxSongListEntries, the entries after those left unread.
+  size_t elements = 0;
   std::vector<TOnlineSong> songs;  // the objects among them, in order
 };
 
@@ -32,7 +37,8 @@ std::string SearchUrl(const QString& host, const QString& text, const QString& p
 // larger than a JSON answer may be.
 QByteArray FetchSearchPage(const QString& text, const QString& page);
 // The results of a body read as UTF-8: nullopt unless it is a JSON object whose "songList"
-// is an array (bodies that are too large, too deep or not UTF-8 included). A member that is a
+// is an array (bodies that are too large, too deep or not UTF-8 included). Only the first
+// kMaxSongListEntries elements of "songList" are read. A member that is a
 // string is taken as it is, a missing one as empty, any other value as its JSON text.
 std::optional<TSearchAnswer> ParseSearchAnswer(const QByteArray& body);
 // Whether a result's "mp3" is an http or https address, the only kind a pick may play.

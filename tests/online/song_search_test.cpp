@@ -190,6 +190,45 @@ TEST(SongSearch, AnswerGivesTheObjectsOfSongList) {
   }
 }
 
+// A page shows a few results; an answer of very many entries is read only as far as the
+// first kMaxSongListEntries, and what follows them still has to be valid.
+TEST(SongSearch, OnlyTheFirstEntriesOfALongListAreRead) {
+  const size_t cap = kMaxSongListEntries;
+  const auto list = ParseSearchAnswer(Bytes(SongList(int(cap) + 300)));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->elements, cap);
+  ASSERT_EQ(list->songs.size(), cap);
+  EXPECT_EQ(list->songs.back().name, "n" + QString::number(cap - 1));
+
+  std::string empties = "{\"songList\":[";
+  for (int i = 0; i < 85000; ++i) empties += i ? ",{}" : "{}";
+  empties += "],\"total\":85000}";
+  ASSERT_LT(qint64(empties.size()), kMaxJsonAnswerBytes);
+  const auto empty = ParseSearchAnswer(Bytes(empties));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->elements, cap);
+  ASSERT_EQ(empty->songs.size(), cap);
+  EXPECT_EQ(empty->songs.front().name, "");
+
+  // Non-objects count as entries as before; the list may come after other members.
+  const auto mixed = ParseSearchAnswer(Bytes("{\"a\":[1,2],\"songList\":[1,[2]," +
+                                             Song("x") + ",\"s\"]}"));
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(mixed->elements, 4u);
+  ASSERT_EQ(mixed->songs.size(), 1u);
+  EXPECT_EQ(mixed->songs[0].name, "x");
+
+  // Past the entries read, the answer is still checked whole.
+  std::string kept;
+  for (size_t i = 0; i <= cap; ++i) kept += "{},";
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  const std::string longList = SongList(int(cap) + 5);
+  for (const std::string& body : {"{\"songList\":[" + kept + deep + "]}",
+                                  "{\"other\":" + deep + ",\"songList\":[]}",
+                                  longList.substr(0, longList.size() - 3)})
+    EXPECT_FALSE(ParseSearchAnswer(Bytes(body))) << body.substr(0, 60);
+}
+
 TEST(SongSearch, OtherAnswersGiveNoList) {
   const struct {
     const char* what;
