@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+
 // The program's main block; argv as main() got it.
 int UpdaterMain(int argc, char** argv);
 
@@ -23,7 +25,7 @@ class Tfrm_LiveUpdate : public QWidget {
 
   // The update run; ends by posting the form's close.
   void FormCreate(QObject* Sender);
-  // Downloads downUrlFile to saveFile: 11 finished, 12 failed, -1 not started, not
+  // Downloads downUrlFile to saveFile: 11 finished, 12 failed (too large among them), -1 not started, not
   // finished in time, or never answered.
   int RunDL(const QString& downUrlFile, const QString& saveFile);
   // Writes the hand-over script and starts it detached. Throws std::runtime_error when the
@@ -34,6 +36,10 @@ class Tfrm_LiveUpdate : public QWidget {
   // Bounds of RunDL: the pause between polls and the whole download.
   int PollPauseMs = 50;
   int DownloadLimitMs = 30 * 60 * 1000;
+  // The installer is refused past this size, or past the free space of its folder less the
+  // margin, whichever is less.
+  uint64_t DownloadMaxBytes = uint64_t(1) << 30;
+  uint64_t FreeSpaceMarginBytes = uint64_t(64) << 20;
 
  signals:
   void closed();

@@ -24,6 +24,7 @@ int Tfrm_LiveUpdate::RunDL(const QString& downUrlFile, const QString& saveFile) 
   using namespace platform;
   int result = -1;
   if (!XLInitDownloadEngine()) return -1;
+  XLSetSizeLimit(DownloadMaxBytes, FreeSpaceMarginBytes);
   int32_t task = 0;
   if (XLURLDownloadToFile(Utf16(saveFile), Utf16(downUrlFile), u"", &task) != 0) {
     XLUninitDownloadEngine();

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +24,8 @@ namespace {
 struct Task {
   std::string url, referer, path, partPath;
   long connectSeconds = 30, stallSeconds = 60;
+  uint64_t maxBytes = 0, marginBytes = 0;
+  uint64_t limit = 0;  // what the file may grow to, set when the download starts
   std::atomic<int32_t> status{XLTaskConnecting};
   std::atomic<uint64_t> total{0}, received{0};
   std::atomic<bool> stop{false};
@@ -37,6 +41,7 @@ struct Engine {
   bool ready = false;
   int32_t nextId = 1;
   int connectSeconds = 30, stallSeconds = 60;
+  uint64_t maxBytes = uint64_t(1) << 30, marginBytes = uint64_t(64) << 20;
   std::map<int32_t, std::shared_ptr<Task>> tasks;
 };
 Engine& TheEngine() {
@@ -49,7 +54,7 @@ std::string Utf8(const char16_t* s) { return QString::fromUtf16(s).toStdString()
 size_t OnData(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Task*>(user);
   size_t len = size * n;
-  if (t->stop) return 0;
+  if (t->stop || t->received + len > t->limit) return 0;
   size_t done = 0;
   while (done < len) {
     ssize_t w = write(t->fd, data + done, len - done);
@@ -71,6 +76,9 @@ int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t)
 bool Download(Task* t) {
   t->fd = open(t->partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (t->fd < 0) return false;
+  struct statvfs fs {};
+  const uint64_t free = fstatvfs(t->fd, &fs) == 0 ? uint64_t(fs.f_bavail) * fs.f_frsize : 0;
+  t->limit = std::min(t->maxBytes, free > t->marginBytes ? free - t->marginBytes : 0);
   CURL* c = curl_easy_init();
   bool ok = false;
   if (c) {
@@ -81,6 +89,8 @@ bool Download(Task* t) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    // An announced length past the limit is refused before the body comes.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->limit));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, t->connectSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -150,6 +160,8 @@ int32_t XLURLDownloadToFile(const char16_t* fileName, const char16_t* url,
   if (!e.ready) return 2;
   t->connectSeconds = e.connectSeconds;
   t->stallSeconds = e.stallSeconds;
+  t->maxBytes = e.maxBytes;
+  t->marginBytes = e.marginBytes;
   int32_t id = e.nextId++;
   try {
     std::thread(Run, t).detach();
@@ -209,6 +221,13 @@ void XLSetTimeouts(int connectSeconds, int stallSeconds) {
   std::lock_guard<std::mutex> lock(e.m);
   if (connectSeconds > 0) e.connectSeconds = connectSeconds;
   if (stallSeconds > 0) e.stallSeconds = stallSeconds;
+}
+
+void XLSetSizeLimit(uint64_t maxBytes, uint64_t marginBytes) {
+  Engine& e = TheEngine();
+  std::lock_guard<std::mutex> lock(e.m);
+  e.maxBytes = maxBytes;
+  e.marginBytes = marginBytes;
 }
 
 }  // namespace platform

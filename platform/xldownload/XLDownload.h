@@ -30,5 +30,9 @@ void XLUninitDownloadEngine();
 // Engine settings, for tasks created afterwards: connect time-out and the time without a
 // byte after which a transfer counts as stalled and fails (seconds; defaults 30 and 60).
 void XLSetTimeouts(int connectSeconds, int stallSeconds);
+// Engine setting, for tasks created afterwards: a task fails as soon as its file would grow
+// past maxBytes, or past the free space of its folder at the start less marginBytes,
+// whichever is less (defaults 1 GiB and 64 MiB).
+void XLSetSizeLimit(uint64_t maxBytes, uint64_t marginBytes);
 
 }  // namespace platform

@@ -88,6 +88,43 @@ TEST_F(UpdateFormTest, RunDLServesMessagesAndGivesUpAtItsLimit) {
   EXPECT_FALSE(PathExists(file + ".part"));
 }
 
+// A release service whose installer never ends, or announces more than any installer is:
+// the download fails (12) at the limit and leaves nothing in the folder.
+TEST_F(UpdateFormTest, RunDLRefusesAnInstallerPastItsSizeLimit) {
+  const auto endless = [this](size_t, httplib::DataSink& sink) {
+    static const std::string chunk(64 * 1024, 'e');
+    return !server_.Stopping() && sink.write(chunk.data(), chunk.size());
+  };
+  server_.Http().Get("/endless", [endless](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", endless);
+  });
+  server_.Http().Get("/huge", [endless](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(size_t(5) << 30, "application/octet-stream",
+                             [endless](size_t offset, size_t, httplib::DataSink& sink) {
+                               return endless(offset, sink);
+                             });
+  });
+  std::unique_ptr<Tfrm_LiveUpdate> form(IdleForm());
+  EXPECT_EQ(form->DownloadMaxBytes, uint64_t(1) << 30);
+  const std::string file = root_ + "/setup.exe";
+  // Announced past the 1 GiB limit: refused before the body.
+  EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/huge")), QString::fromStdString(file)),
+            12);
+  EXPECT_FALSE(PathExists(file));
+  EXPECT_FALSE(PathExists(file + ".part"));
+  // Without an end: refused as it passes the limit.
+  form->DownloadMaxBytes = uint64_t(4) << 20;
+  EXPECT_EQ(
+      form->RunDL(QString::fromStdString(server_.Url("/endless")), QString::fromStdString(file)),
+      12);
+  EXPECT_FALSE(PathExists(file));
+  EXPECT_FALSE(PathExists(file + ".part"));
+  // A real installer still comes whole.
+  EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/file")), QString::fromStdString(file)),
+            11);
+  EXPECT_EQ(ReadFileBytes(file), std::string(50000, 'q'));
+}
+
 TEST_F(UpdateFormTest, FailureOfTheRunIsShownInTheErrorBox) {
   // A cache folder below a plain file: the temp folder cannot be made.
   WriteFileBytes(root_ + "/plain", "x");

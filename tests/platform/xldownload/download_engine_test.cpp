@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,6 +67,7 @@ class DownloadEngineTest : public ::testing::Test {
     ASSERT_TRUE(XLInitDownloadEngine());
   }
   void TearDown() override {
+    XLSetSizeLimit(uint64_t(1) << 30, uint64_t(64) << 20);
     XLUninitDownloadEngine();
     std::string cmd = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
@@ -215,6 +217,64 @@ TEST_F(DownloadEngineTest, ShutDownStopsRunningTasksAndRefusesNewOnes) {
   ASSERT_TRUE(XLInitDownloadEngine());
   EXPECT_EQ(XLURLDownloadToFile(file.c_str(), url.c_str(), u"", &id), 0);
   EXPECT_EQ(WaitForEnd(id).status, XLTaskFinished);
+}
+
+// Bytes without end, as fast as they are taken, until the client hangs up.
+void EndlessBody(LoopbackServer& server, httplib::Response& res, size_t announced = 0) {
+  const auto provide = [&server](size_t, httplib::DataSink& sink) {
+    static const std::string chunk(64 * 1024, 'x');
+    return !server.Stopping() && sink.write(chunk.data(), chunk.size());
+  };
+  if (announced)
+    res.set_content_provider(announced, "application/octet-stream",
+                             [provide](size_t offset, size_t, httplib::DataSink& sink) {
+                               return provide(offset, sink);
+                             });
+  else
+    res.set_chunked_content_provider("application/octet-stream", provide);
+}
+
+// A file past the size limit, or past the folder's free space less the margin, fails as it
+// grows (or as soon as its length is announced) and leaves nothing behind.
+TEST_F(DownloadEngineTest, FilesPastTheSizeLimitFailAndLeaveNothing) {
+  server_.Http().Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+    EndlessBody(server_, res);
+  });
+  server_.Http().Get("/announced", [this](const httplib::Request&, httplib::Response& res) {
+    EndlessBody(server_, res, size_t(8) << 30);
+  });
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(dir_.c_str(), &fs), 0);
+  const uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize;
+  ASSERT_GT(free, uint64_t(64) << 20);
+  const uint64_t limit = uint64_t(2) << 20;
+  const struct {
+    const char* what;
+    const char* path;
+    uint64_t maxBytes, marginBytes;
+  } cases[] = {
+      {"endless, past the limit", "/endless", limit, 0},
+      {"endless, past the free space", "/endless", uint64_t(1) << 40, free - limit},
+      {"announced past the limit", "/announced", limit, 0},
+      {"no free space beyond the margin", "/file", uint64_t(1) << 40, free + 1},
+  };
+  for (const auto& c : cases) {
+    XLSetSizeLimit(c.maxBytes, c.marginBytes);
+    const int32_t task = Start(server_.Url(c.path));
+    const Info i = WaitForEnd(task, 60000);
+    EXPECT_EQ(i.status, XLTaskFailed) << c.what;
+    // The free space others leave may change meanwhile; the set limit holds exactly.
+    if (c.marginBytes == 0) {
+      EXPECT_LE(i.received, limit) << c.what;
+    }
+    ExpectFolderEmpty();
+    EXPECT_EQ(XLStopTask(task), 0) << c.what;
+  }
+  // A file of just the limit is whole.
+  XLSetSizeLimit(body_.size(), 0);
+  const Info whole = WaitForEnd(Start(server_.Url("/file")));
+  EXPECT_EQ(whole.status, XLTaskFinished);
+  EXPECT_EQ(Read(target_), body_);
 }
 
 }  // namespace
