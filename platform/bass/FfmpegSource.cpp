@@ -46,7 +46,7 @@ int mapOpenError(int averr) {
 // A converter from frames of the given kind to 16-bit samples of chans channels at outRate.
 SwrContext* OpenResampler(const AVChannelLayout& layout, int fmt, int rate, int chans,
                           int outRate) {
-  AVChannelLayout out, in;
+  AVChannelLayout out{}, in{};
   av_channel_layout_default(&out, chans);
   if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
     av_channel_layout_default(&in, layout.nb_channels);
