@@ -144,14 +144,14 @@ void TunitMain::BatchStored(const std::vector<uint64_t>& tickets) {
 
 void TunitMain::DeleteRowRecord(TPlaySong* song) {
   // The id of the record a song shows; 0 while it has none (not stored yet, or never).
-  const auto storedId = [this](const TPlaySong& s) -> int64_t {
+  const auto storedId = [this](const TPlaySong& s) -> TSongId {
     if (!s.ticket) return s.id;
     if (!FLedger) return 0;
     const TBatchLedger::Entry e = FLedger->Get(s.ticket);
     if (e.state != TBatchLedger::State::Stored) return 0;
     return e.id > 0 ? e.id : s.id;
   };
-  const int64_t id = storedId(*song);
+  const TSongId id = storedId(*song);
   if (id > 0) {
     // A song shown twice (the store kept one record for both rows) stays stored while the
     // other row shows it.
@@ -159,7 +159,7 @@ void TunitMain::DeleteRowRecord(TPlaySong* song) {
     FSongs.ForEach([&](const TPlaySong& s) {
       if (!shown && &s != song && storedId(s) == id) shown = true;
     });
-    if (!shown) DeleteSong(int32_t(id));
+    if (!shown) DeleteSong(id);
   }
   if (song->ticket && FLedger) FLedger->Forget(song->ticket);
 }
