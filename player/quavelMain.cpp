@@ -379,16 +379,15 @@ TvxListBoxItem* TunitMain::Row(int32_t i) const {
 
 void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("click"), name); }
 
-int32_t TunitMain::HighestSongId() {
+TSongId TunitMain::HighestSongId() {
   try {
     return GetMaxSongId();
   } catch (const platform::ESQLiteException& e) {
     if (!e.Busy()) throw;
   }
-  int32_t highest = 0;
+  TSongId highest = 0;
   for (int32_t i = 0, n = RowCount(); i < n; ++i)
-    if (const TPlaySong* song = Song(i); song && song->id > highest && song->id <= INT32_MAX)
-      highest = int32_t(song->id);
+    if (const TPlaySong* song = Song(i); song && song->id > highest) highest = song->id;
   return highest;
 }
 

@@ -232,7 +232,7 @@ class TunitMain : public QWidget {
   static constexpr int kWindowStoreWaitMs = 250;
   // GetMaxSongId, or, while another program keeps the store locked, the highest id among
   // the rows, so that new rows can still be numbered; their batch stores them later.
-  int32_t HighestSongId();
+  TSongId HighestSongId();
   // Whether the taskbar features are on ("Windows 7"), as the version name read when the
   // window was made says (the name cannot change while the program runs).
   bool TaskbarOn() const { return FTaskbarOn; }
