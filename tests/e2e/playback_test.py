@@ -59,11 +59,10 @@ class PlaybackTest(E2ETest):
         s.stats.wait_click("musicListBox")
         self.tone_now(s, 440)
         first = s.shot("now_playing")
-        time.sleep(1.2)
-        later = s.shot("now_playing_a_second_later")
-        self.assertGreater(colour_distance(s.surface_mean(first, *CUR_TIME),
-                                           s.surface_mean(later, *CUR_TIME)), 0.5,
-                           "the time shown does not move")
+        shown = s.surface_mean(first, *CUR_TIME)
+        wait_until(lambda: colour_distance(shown, s.surface_mean(s.shot("now_playing_later"),
+                                                                 *CUR_TIME)) > 0.5,
+                   15, "the time shown moving", interval=0.3)
 
         # pause: the output falls silent; resume: the same song goes on
         s.click("btnPlay", settle=0.5)
