@@ -28,7 +28,7 @@ class SceneRenderer {
       if (vis.isEmpty()) return;
     }
     p.save();
-    p.setOpacity(p.opacity() * o->Opacity());
+    p.setOpacity(p.opacity() * o->PaintOpacity());
     if (o->ClipChildren()) p.setClipRect(o->LocalRect(), Qt::IntersectClip);
     // Effects are counted as they join: an object with many children (a list's column) is
     // not searched for them.

@@ -37,6 +37,10 @@ class TvxButton : public TvxVisualObject {
   QString BindingValue() const override { return FText; }
   void SetBindingValue(const QString& v) override { SetText(v); }
 
+  // A button turned off itself (not through a parent) draws dimmed.
+  static constexpr float kDisabledOpacity = 0.4f;
+  float PaintOpacity() const override { return Enabled() ? Opacity() : Opacity() * kDisabledOpacity; }
+
   // Where the picture and the text go within r, by BitmapLayout and BitmapSize.
   void PlaceParts(const QRectF& r, QRectF& imageRect, QRectF& textRect) const;
 

@@ -71,6 +71,8 @@ class TvxVisualObject : public TvxObject {
   // --- look and input settings ---
   float Opacity() const { return FOpacity; }
   void SetOpacity(float o);
+  // The opacity this object is drawn with; a control may dim itself in a state.
+  virtual float PaintOpacity() const { return FOpacity; }
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool e);
   bool HitTest() const { return FHitTest; }

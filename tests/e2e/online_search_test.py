@@ -4,8 +4,8 @@ is dead or silent, after which the window still answers."""
 import os
 import time
 
-from e2e_harness import (ClosedPort, E2ETest, RecordingServer, colour_distance, read_store,
-                         row_place, wait_until, write_mp3)
+from e2e_harness import (PLACES, ClosedPort, E2ETest, RecordingServer, colour_distance,
+                         read_store, row_place, wait_until, write_mp3)
 
 # The first result row of OLListBox, and a patch of its text.
 ROW0_TEXT = (70, 44.5 + 2 + 10, 200, 30)
@@ -68,6 +68,32 @@ class OnlineSearchTest(E2ETest):
         s.click("btnReturn", settle=1.8)
         s.stats.wait_click("btnReturn")
         s.shot("list_with_online_song")
+
+    def test_paging_buttons_dim_while_they_cannot_be_used(self):
+        s = self.session()
+        song = write_mp3(os.path.join(s.media, "tone.mp3"), 440, 5)
+        s.search.search = {"many": [{"name": "Song %d" % i, "singer": "S", "duration": "0:05",
+                                     "album": "A", "file": song} for i in range(19)]}
+        s.start()
+        self.search(s, "many")
+        s.search.wait_request(lambda r: search_request(r, "many"), 10, "the search request")
+        s.stats.wait_click("btnOL")
+
+        def arrow(img, name):  # the brightest pixel of the arrow's square
+            x, y = s.screen_point(PLACES[name], fresh=False)
+            return max(sum(img.pixel(x + i, y + j)) / 3 for i in range(-16, 16) for j in range(-16, 16))
+
+        # the first page: no way back (dimmed), a way on (white)
+        first = s.wait_picture(lambda img: arrow(img, "btnOLnext") > 230, 10, "the next arrow")
+        s.shot("first_page_back_dimmed")
+        self.assertLess(arrow(first, "btnOLper"), 180)
+        s.click("btnOLnext", settle=0.2)
+        s.search.wait_request(lambda r: search_request(r, "many") and r["query"].get("page") == "1",
+                              10, "the second page's request")
+        s.move(s.NEUTRAL, away=False)
+        # the second page: both ways open
+        s.wait_picture(lambda img: arrow(img, "btnOLper") > 230, 10, "the back arrow lit")
+        s.shot("second_page_both_lit")
 
     def test_dead_and_silent_search_services(self):
         for kind in ("dead", "silent"):

@@ -365,6 +365,30 @@ TEST(Styles, APainterStyleDrawsFromTheControlsState) {
   EXPECT_EQ(f.scene->ObjectAtPoint({30, 30}), b);  // the painter part takes no mouse
 }
 
+// A button turned off draws at 40 % of its look, back in full when turned on; a button whose
+// parent is turned off (a page during a switch) keeps its look.
+TEST(Styles, AButtonTurnedOffDrawsDimmed) {
+  SceneFixture f;
+  TvxResources holder;
+  holder.AddPainter("solid", [](QPainter& p, const QRectF& r, TvxVisualObject&) {
+    p.fillRect(r, QColor(0, 0, 0xFF));
+  });
+  f.layer->SetStyle(&holder);
+  auto* page = f.Add<TvxLayout>();
+  page->SetBounds(0, 0, 200, 100);
+  auto* b = f.Add<TvxBitmapButton>(page);
+  b->SetBounds(10, 10, 40, 40);
+  b->SetResource("solid");
+  auto alpha = [&] { return qAlpha(f.scene->RenderToImage().convertToFormat(QImage::Format_ARGB32).pixel(30, 30)); };
+  EXPECT_EQ(alpha(), 255);
+  b->SetEnabled(false);
+  EXPECT_NEAR(alpha(), 102, 2);
+  b->SetEnabled(true);
+  EXPECT_EQ(alpha(), 255);
+  page->SetEnabled(false);
+  EXPECT_EQ(alpha(), 255);
+}
+
 TEST(Styles, AStyleBuiltDuringAPaintIsLaidOutForThatPaint) {
   SceneFixture f;
   TvxResources holder;
