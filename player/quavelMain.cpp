@@ -165,7 +165,7 @@ void TunitMain::FormCreate(TvxObject*) {
     if (!TaskbarOn()) return;
     FTaskBarList = std::make_unique<platform::TRecordingTaskbarList>();
     FTaskBarList->HrInit();
-    PSTATUS = 1;
+    PSTATUS = PlayButtonState::Play;
     IFLAG = true;
     auto load = [](const char* name) {
       return QIcon(QPixmap::fromImage(ArtImage(QString::fromUtf8(name), QSize(16, 16))));
@@ -186,7 +186,7 @@ void TunitMain::FormCreate(TvxObject*) {
     fallback.con_volv = 100;
     fallback.skin_name = QStringLiteral("1");
     fallback.sort = soAddTimeAsc;
-    fallback.circle = 1003;
+    fallback.circle = Stored(PlayMode::SingleLoop);
     CurConfig = &fallback;
   }
   // Step 9, centring, happens when the window is first shown.
@@ -222,16 +222,29 @@ void TunitMain::ApplyConfig() {
   FConfigLoaded = false;
   CurConfig = LoadConfig();
   FConfigLoaded = true;
-  const std::pair<TvxBitmapButton*, int> pictures[] = {
-      {btnSuggest, 21}, {btnAdd, 18},   {btnClose, 12}, {btnSet, 13},
-      {btnPlay, 7},     {btnNext, 9},   {btnSound, 10}, {btnReturn, 11},
-      {btnOrder, 5},    {btnRandom, 6}, {btnSingle, 3}, {btnLocalSearch, 20}};
-  for (const auto& [button, index] : pictures) button->SetBitmap(bmplist1.Bitmap(index));
-  switch (CurConfig->circle) {
-    case 1001: btnCircle->SetHint(QStringLiteral("列表循环")); btnCircle->SetBitmap(bmplist1.Bitmap(5)); break;
-    case 1002: btnCircle->SetHint(QStringLiteral("随机播放")); btnCircle->SetBitmap(bmplist1.Bitmap(6)); break;
-    case 1003: btnCircle->SetHint(QStringLiteral("单曲循环")); btnCircle->SetBitmap(bmplist1.Bitmap(3)); break;
-    default: break;
+  const std::pair<TvxBitmapButton*, TPicture> pictures[] = {
+      {btnSuggest, TPicture::Suggest},  {btnAdd, TPicture::Add},
+      {btnClose, TPicture::MenuClose},  {btnSet, TPicture::MenuSettings},
+      {btnPlay, TPicture::Play},        {btnNext, TPicture::Next},
+      {btnSound, TPicture::Volume},     {btnReturn, TPicture::Back},
+      {btnOrder, TPicture::ListLoop},   {btnRandom, TPicture::Random},
+      {btnSingle, TPicture::SingleLoop}, {btnLocalSearch, TPicture::Search}};
+  for (const auto& [button, picture] : pictures) button->SetBitmap(Picture(picture));
+  if (const std::optional<PlayMode> mode = PlayModeOf(CurConfig->circle)) {
+    switch (*mode) {
+      case PlayMode::ListLoop:
+        btnCircle->SetHint(QStringLiteral("列表循环"));
+        btnCircle->SetBitmap(Picture(TPicture::ListLoop));
+        break;
+      case PlayMode::Random:
+        btnCircle->SetHint(QStringLiteral("随机播放"));
+        btnCircle->SetBitmap(Picture(TPicture::Random));
+        break;
+      case PlayMode::SingleLoop:
+        btnCircle->SetHint(QStringLiteral("单曲循环"));
+        btnCircle->SetBitmap(Picture(TPicture::SingleLoop));
+        break;
+    }
   }
   if (CurConfig->skin_name.isEmpty()) CurConfig->skin_name = QStringLiteral("1");
   bool ok = false;

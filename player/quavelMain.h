@@ -19,6 +19,7 @@
 #include "platform/system/TaskbarList.h"
 #include "store/UnitStore.h"
 #include "player/PlayListModel.h"
+#include "player/PlayerCodes.h"
 #include "audio/AudioEngine.h"
 #include "online/SongSearch.h"
 
@@ -335,7 +336,7 @@ class TunitMain : public QWidget {
   QStringList FArgs;
   std::unique_ptr<platform::ITaskbarList4> FTaskBarList;  // "Windows 7" only
   QIcon circleIcon, startIcon, stopIcon, nextIcon;
-  int32_t PSTATUS = 0;
+  PlayButtonState PSTATUS = PlayButtonState::Unset;
   bool IFLAG = false;
   std::array<platform::THUMBBUTTON, 3> Fbtns{};
   std::unique_ptr<TTamp> _ptam;
@@ -392,6 +393,8 @@ class TunitMain : public QWidget {
 
   // Picture of the form's art by resource name (":/art/<name>.svg") at a size in pixels.
   static QImage ArtImage(const QString& name, const QSize& size);
+  // A picture of the bitmap list.
+  QImage Picture(TPicture p) const { return bmplist1.Bitmap(static_cast<int>(p)); }
 
  protected:
   void closeEvent(QCloseEvent* e) override;

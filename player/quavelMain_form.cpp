@@ -1,6 +1,7 @@
-// The form: the scene tree of the main window in one table (kind, parent, place, size, first
-// state, text, hint, style), the settings that do not fit a column, the pictures of the form,
-// the bitmap list and the binding of every event to its handler.
+// The form: the scene tree of the main window in one table (the object made and bound to its
+// member, parent, place, size, first state, text, hint, style), the settings that do not fit
+// a column, the pictures of the form, the bitmap list and the binding of every event to its
+// handler.
 #include "player/quavelMain.h"
 
 #include "platform/scene/TdxGUIObjectLayer.h"
@@ -22,13 +23,9 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
+#include <type_traits>
 
 namespace {
-
-enum Kind {
-  kLayout, kRect, kImage, kDBImage, kText, kLabel, kBitmapButton, kSpeedButton, kListBox,
-  kStringListBox, kTextBox, kCheckBox, kProgress, kTrack, kPopup, kFloatAnim
-};
 
 enum : unsigned {
   fHidden = 1,    // Visible false at start
@@ -41,7 +38,7 @@ enum : unsigned {
 
 struct FormObject {
   const char* name;
-  Kind kind;
+  TvxObject* (*make)(TunitMain&);
   const char* parent;
   float x, y, w, h;
   TvxAlign align;
@@ -51,103 +48,22 @@ struct FormObject {
   const char* style;
 };
 
-// Drawing order: a later sibling lies on top of an earlier one.
-const FormObject kForm[] = {
-    // name                    kind           parent                 x      y      w      h      align    flags                 text                 hint            style
-    {"Root2",                  kLayout,       "GuiMain",             0,     0,     520,   315,   vaNone,  0,                    "",                  "",             ""},
-    {"RectangleRoot",          kRect,         "Root2",               0,     0,     520,   315,   vaTop,   fNoHit,               "",                  "",             ""},
-    {"RectangleList",          kRect,         "RectangleRoot",       0,     44.5,  520,   273,   vaNone,  fClip | fClear,       "",                  "",             ""},
-    {"musicListBox",           kListBox,      "RectangleList",       0,     0,     520,   273,   vaClient, fHand,               "",                  "",             "musicListBoxStyle1"},
-    {"RectanglePlay",          kRect,         "RectangleRoot",       0,     44.5,  520,   273,   vaNone,  fHidden | fClear,     "",                  "",             ""},
-    {"vxtxtSinger",            kText,         "RectanglePlay",       187,   73,    266,   46,    vaNone,  fNoHit,               "",                  "",             ""},
-    {"vxtxtSongName",          kText,         "RectanglePlay",       187,   124.5, 259,   49.5,  vaNone,  fNoHit,               "",                  "",             ""},
-    {"btnPlay",                kBitmapButton, "RectanglePlay",       373,   207.5, 50,    50,    vaNone,  fHand,                "",                  "播放/暂停",    "btnStyleEffect"},
-    {"btnNext",                kBitmapButton, "RectanglePlay",       425,   225.5, 32,    32,    vaNone,  fHand,                "",                  "下一首",       "btnStyleEffect"},
-    {"vxtxtTotalTime",         kText,         "RectanglePlay",       132,   237,   49,    20.5,  vaNone,  0,                    "00:00",             "",             ""},
-    {"vxtxtCurTime",           kText,         "RectanglePlay",       283,   237,   49,    20.5,  vaNone,  0,                    "00:00",             "",             ""},
-    {"musicProgress",          kProgress,     "RectanglePlay",       143,   223,   178,   14,    vaNone,  fHand,                "",                  "",             "musicProgressStyle1"},
-    {"bRectangleSound",        kRect,         "RectanglePlay",       465,   164,   23,    93.5,  vaNone,  fClear,               "",                  "",             ""},
-    {"soundTrackBar",          kTrack,        "bRectangleSound",     6,     3,     10,    71.5,  vaNone,  0,                    "",                  "",             "musicTrack_vs"},
-    {"btnSound",               kBitmapButton, "bRectangleSound",     1,     73.5,  20,    20,    vaNone,  fHand,                "",                  "静音",         "btnStyleEffect"},
-    {"btnSoundFloatAnimation", kFloatAnim,    "btnSound",            0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
-    {"TbFloatAnimation",       kFloatAnim,    "RectanglePlay",       0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
-    {"RectangleCircle",        kRect,         "RectanglePlay",       341,   155,   26,    98,    vaNone,  fHidden | fClear,     "",                  "",             ""},
-    {"btnOrder",               kBitmapButton, "RectangleCircle",     -2,    -3,    32,    32,    vaNone,  0,                    "",                  "顺序播放",     "btnStyleEffect"},
-    {"btnRandom",              kBitmapButton, "RectangleCircle",     -2,    22,    32,    32,    vaNone,  0,                    "",                  "随机播放",     "btnStyleEffect"},
-    {"btnSingle",              kBitmapButton, "RectangleCircle",     -2,    47,    32,    32,    vaNone,  0,                    "",                  "单曲循环",     "btnStyleEffect"},
-    {"btnCircle",              kBitmapButton, "RectanglePlay",       338,   227.5, 32,    32,    vaNone,  fHand,                "",                  "循环模式",     "btnStyleEffect"},
-    {"FloatAnimation1",        kFloatAnim,    "btnCircle",           0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
-    {"imageDisc",              kImage,        "RectanglePlay",       42,    67,    106,   106,   vaNone,  fHidden,              "",                  "",             ""},
-    {"FloatAnimation2",        kFloatAnim,    "imageDisc",           0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
-    {"imageArtist",            kImage,        "RectanglePlay",       65,    66,    120,   108,   vaNone,  fHand,                "",                  "",             ""},
-    {"imgTip",                 kImage,        "RectangleRoot",       122,   0,     405,   264,   vaNone,  fHidden | fHand,      "",                  "",             ""},
-    {"RectangleOL",            kRect,         "RectangleRoot",       0,     44.5,  520,   270.5, vaNone,  fHidden | fClear,     "",                  "",             ""},
-    {"btnOLper",               kBitmapButton, "RectangleOL",         0,     0,     55,    270.5, vaLeft,  0,                    "",                  "",             "btnStyleWhite"},
-    {"btnOLnext",              kBitmapButton, "RectangleOL",         465,   0,     55,    270.5, vaRight, 0,                    "",                  "",             "btnStyleWhite"},
-    {"OLListBox",              kListBox,      "RectangleOL",         55,    0,     410,   270.5, vaNone,  0,                    "",                  "",             "musicListBoxStyle1"},
-    {"RectangleTop",           kRect,         "RectangleRoot",       0,     0,     520,   44.5,  vaTop,   fNoHit | fClear,      "",                  "",             ""},
-    {"LayoutTopcenterList",    kLayout,       "RectangleTop",        77,    0,     336,   44.5,  vaNone,  0,                    "",                  "",             ""},
-    {"btnClearlist",           kBitmapButton, "LayoutTopcenterList", 76,    7.5,   107,   32.5,  vaNone,  0,                    "清空列表",          "",             "btnStyleWhite"},
-    {"btnSearch",              kBitmapButton, "LayoutTopcenterList", 183,   7.5,   107,   32.5,  vaNone,  0,                    "云歌库",            "",             "btnStyleWhite"},
-    {"LayoutTopcenterSearch",  kLayout,       "RectangleTop",        77,    0,     336,   44.5,  vaNone,  fHidden,              "",                  "",             ""},
-    {"btnOL",                  kBitmapButton, "LayoutTopcenterSearch", 230, 5,     59,    32.5,  vaNone,  0,                    "搜索",              "",             "btnStyleWhite"},
-    {"textSearch",             kTextBox,      "LayoutTopcenterSearch", 10,  7,     210,   27.5,  vaNone,  0,                    "输入搜索歌曲名",    "",             "HudTextBox1Style1"},
-    {"LayoutTopleft",          kLayout,       "RectangleTop",        0,     0,     77,    44.5,  vaLeft,  0,                    "",                  "",             ""},
-    {"btnReturn",              kBitmapButton, "LayoutTopleft",       3,     0,     52,    40,    vaNone,  fHidden | fHand,      "",                  "返回列表界面", "btnStyleEffect"},
-    {"LayoutTopright",         kLayout,       "RectangleTop",        413,   0,     107,   44.5,  vaRight, 0,                    "",                  "",             ""},
-    {"btnAdd",                 kBitmapButton, "LayoutTopright",      67,    0,     20,    20,    vaNone,  fHand,                "",                  "添加歌曲",     "btnStyleBlack"},
-    {"btnClose",               kBitmapButton, "LayoutTopright",      87,    0,     20,    20,    vaNone,  fHand,                "",                  "最小化至托盘", "btnStyleBlack"},
-    {"btnSet",                 kBitmapButton, "LayoutTopright",      47,    0,     20,    20,    vaNone,  fHand,                "",                  "设置",         "btnStyleBlack"},
-    {"btnLocalSearch",         kBitmapButton, "LayoutTopright",      27,    0,     20,    20,    vaNone,  fHand,                "",                  "本地歌曲搜索", "btnStyleBlack"},
-    {"btnSuggest",             kBitmapButton, "LayoutTopright",      7,     0,     20,    20,    vaNone,  fHand,                "",                  "意见反馈",     "btnStyleBlack"},
-    {"hudtextSearch",          kTextBox,      "LayoutTopright",      107,   22.5,  107,   22,    vaNone,  0,                    "输入本地歌曲信息",  "",             "HudTextBox1Style1"},
-    {"RectangleSearch",        kRect,         "LayoutTopright",      -143,  44.5,  250,   100,   vaNone,  fHidden,              "",                  "",             ""},
-    {"StringListBoxSearch",    kStringListBox, "RectangleSearch",    0,     0,     250,   100,   vaClient, fNoHit,              "",                  "",             "musicListBoxStyle1"},
-    {"MsgPop",                 kPopup,        "RectangleRoot",       0,     0,     520,   210,   vaNone,  fHidden,              "",                  "",             "MsgPopStyle1"},
-    {"labelDel",               kLabel,        "MsgPop",              188,   34,    270,   75.5,  vaNone,  0,                    "",                  "",             ""},
-    {"msgBtnOk",               kSpeedButton,  "MsgPop",              334,   153.5, 62,    24.5,  vaNone,  0,                    "确定",              "",             "msgButtonStyle"},
-    {"msgBtnNo",               kSpeedButton,  "MsgPop",              406,   153.5, 62,    24.5,  vaNone,  0,                    "取消",              "",             "msgButtonStyle"},
-    {"Image1",                 kImage,        "MsgPop",              48,    34,    100,   100,   vaNone,  0,                    "",                  "",             ""},
-    {"suggestPop",             kPopup,        "RectangleRoot",       0,     0,     520,   210,   vaNone,  fHidden,              "",                  "",             "MsgPopStyle1"},
-    {"btnSOK",                 kBitmapButton, "suggestPop",          125,   118,   75,    29.5,  vaNone,  0,                    "确定",              "",             ""},
-    {"HudTextBoxSuggest",      kTextBox,      "suggestPop",          141,   27,    230,   30.5,  vaNone,  0,                    "建议",              "",             ""},
-    {"btnSCancer",             kBitmapButton, "suggestPop",          305,   118,   75,    29.5,  vaNone,  0,                    "取消",              "",             ""},
-    {"HudTextBoxMail",         kTextBox,      "suggestPop",          141,   70,    230,   29.5,  vaNone,  0,                    "邮箱",              "",             ""},
-    {"vxhdlblHudLabel2",       kLabel,        "suggestPop",          101,   158,   310,   28.5,  vaNone,  0,                    "适当吐槽 轻喷即可 欢迎骚扰", "",  ""},
-    {"RectangleSet",           kRect,         "Root2",               53,    30,    414,   256,   vaNone,  fHidden | fNoHit,     "",                  "",             ""},
-    {"checkAutoStart",         kCheckBox,     "RectangleSet",        52,    21,    136,   31.5,  vaNone,  0,                    "设置开机启动",      "",             "checkAutoStartStyle1"},
-    {"DBImage1",               kDBImage,      "RectangleSet",        200,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage2",               kDBImage,      "RectangleSet",        255,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage3",               kDBImage,      "RectangleSet",        310,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage4",               kDBImage,      "RectangleSet",        365,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage5",               kDBImage,      "RectangleSet",        200,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage6",               kDBImage,      "RectangleSet",        255,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage7",               kDBImage,      "RectangleSet",        310,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"DBImage8",               kDBImage,      "RectangleSet",        365,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
-    {"HudLabel1",              kLabel,        "RectangleSet",        54,    74,    120,   40,    vaNone,  0,                    "设置播放器背景",    "",             ""},
-    {"btnOK",                  kBitmapButton, "RectangleSet",        327,   196,   62,    26.5,  vaNone,  0,                    "完成",              "",             "btnStyleWhite"},
-};
+// A new object of the member's kind, stored in the member.
+template <auto Member>
+TvxObject* Make(TunitMain& w) {
+  using T = std::remove_pointer_t<std::remove_reference_t<decltype(w.*Member)>>;
+  auto* o = new T;
+  w.*Member = o;
+  return o;
+}
 
-TvxObject* MakeObject(const FormObject& f) {
-  switch (f.kind) {
-    case kLayout: return new TvxLayout;
-    case kRect: return new TvxRectangle;
-    case kImage: return new TvxImage;
-    case kDBImage: return new TvxDBImage;
-    case kText: return new TvxText;
-    case kLabel: return new TvxHudLabel;
-    case kBitmapButton: return new TvxBitmapButton;
-    case kSpeedButton: return new TvxSpeedButton;
-    case kListBox: return new TvxListBox;
-    case kStringListBox: return new TvxStringListBox;
-    case kTextBox: return new TvxHudTextBox;
-    case kCheckBox: return new TvxHudCheckBox;
-    case kProgress: return new TvxProgressBar;
-    case kTrack: return new TvxTrackBar;
-    case kPopup: return new TvxMessagePopup;
-    case kFloatAnim: return new TvxFloatAnimation;
-  }
-  return nullptr;
+// The same for entry I of a member array.
+template <auto Member, size_t I>
+TvxObject* MakeAt(TunitMain& w) {
+  using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(w.*Member)>::value_type>;
+  auto* o = new T;
+  (w.*Member)[I] = o;
+  return o;
 }
 
 void ApplyRow(TvxObject* o, const FormObject& f) {
@@ -177,12 +93,6 @@ void ApplyRow(TvxObject* o, const FormObject& f) {
   else if (auto* t = dynamic_cast<TvxText*>(v)) t->SetText(text);
   else if (auto* e = dynamic_cast<TvxHudTextBox*>(v)) e->SetText(text);
   else if (auto* c = dynamic_cast<TvxHudCheckBox*>(v)) c->SetText(text);
-}
-
-template <class T>
-void Find(TvxObject* root, T*& field, const char* name) {
-  field = dynamic_cast<T*>(root->FindName(QString::fromUtf8(name)));
-  Q_ASSERT_X(field, "form", name);
 }
 
 void SetupWhiteText(TvxText* t, float size) {
@@ -223,7 +133,7 @@ void TunitMain::LoadBitmapList() {
     const char* name;
     int w, h;
   };
-  static const Entry kBitmaps[22] = {
+  static const Entry kBitmaps[kPictureCount] = {
       {"关闭", 16, 16},    {"最小化", 16, 16},   {"设置", 16, 16},     {"单曲循环", 16, 16},
       {"顺序播放", 16, 16}, {"列表循环", 16, 16}, {"随机播放", 16, 16}, {"播放", 48, 48},
       {"暂停", 48, 48},    {"下一首", 32, 32},   {"音量", 16, 16},     {"返回", 36, 36},
@@ -231,7 +141,7 @@ void TunitMain::LoadBitmapList() {
       {"删除", 16, 16},    {"默认专辑", 64, 64}, {"添加", 16, 16},     {"", 25, 35},
       {"搜索", 16, 16},    {"意见反馈", 16, 16}};
   bmplist1.Clear();
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < kPictureCount; ++i) {
     const QString file = QStringLiteral("bmp%1").arg(i, 2, 10, QLatin1Char('0'));
     QImage image = ArtImage(file, QSize(kBitmaps[i].w, kBitmaps[i].h));
     bmplist1.Add(QString::fromUtf8(kBitmaps[i].name), image);
@@ -262,81 +172,92 @@ void TunitMain::CreateForm() {
   GuiMain->SetStyle(&Resources1);
   GuiMain->SetParent(Root1);
 
+  // Drawing order: a later sibling lies on top of an earlier one. Each row makes its object
+  // and binds it to its member in one step.
+  static const FormObject kForm[] = {
+      // name                   made and bound as                          parent ...
+      {"Root2",                 &Make<&TunitMain::Root2>,                  "GuiMain",             0,     0,     520,   315,   vaNone,  0,                    "",                  "",             ""},
+      {"RectangleRoot",         &Make<&TunitMain::RectangleRoot>,          "Root2",               0,     0,     520,   315,   vaTop,   fNoHit,               "",                  "",             ""},
+      {"RectangleList",         &Make<&TunitMain::RectangleList>,          "RectangleRoot",       0,     44.5,  520,   273,   vaNone,  fClip | fClear,       "",                  "",             ""},
+      {"musicListBox",          &Make<&TunitMain::musicListBox>,           "RectangleList",       0,     0,     520,   273,   vaClient, fHand,               "",                  "",             "musicListBoxStyle1"},
+      {"RectanglePlay",         &Make<&TunitMain::RectanglePlay>,          "RectangleRoot",       0,     44.5,  520,   273,   vaNone,  fHidden | fClear,     "",                  "",             ""},
+      {"vxtxtSinger",           &Make<&TunitMain::vxtxtSinger>,            "RectanglePlay",       187,   73,    266,   46,    vaNone,  fNoHit,               "",                  "",             ""},
+      {"vxtxtSongName",         &Make<&TunitMain::vxtxtSongName>,          "RectanglePlay",       187,   124.5, 259,   49.5,  vaNone,  fNoHit,               "",                  "",             ""},
+      {"btnPlay",               &Make<&TunitMain::btnPlay>,                "RectanglePlay",       373,   207.5, 50,    50,    vaNone,  fHand,                "",                  "播放/暂停",    "btnStyleEffect"},
+      {"btnNext",               &Make<&TunitMain::btnNext>,                "RectanglePlay",       425,   225.5, 32,    32,    vaNone,  fHand,                "",                  "下一首",       "btnStyleEffect"},
+      {"vxtxtTotalTime",        &Make<&TunitMain::vxtxtTotalTime>,         "RectanglePlay",       132,   237,   49,    20.5,  vaNone,  0,                    "00:00",             "",             ""},
+      {"vxtxtCurTime",          &Make<&TunitMain::vxtxtCurTime>,           "RectanglePlay",       283,   237,   49,    20.5,  vaNone,  0,                    "00:00",             "",             ""},
+      {"musicProgress",         &Make<&TunitMain::musicProgress>,          "RectanglePlay",       143,   223,   178,   14,    vaNone,  fHand,                "",                  "",             "musicProgressStyle1"},
+      {"bRectangleSound",       &Make<&TunitMain::bRectangleSound>,        "RectanglePlay",       465,   164,   23,    93.5,  vaNone,  fClear,               "",                  "",             ""},
+      {"soundTrackBar",         &Make<&TunitMain::soundTrackBar>,          "bRectangleSound",     6,     3,     10,    71.5,  vaNone,  0,                    "",                  "",             "musicTrack_vs"},
+      {"btnSound",              &Make<&TunitMain::btnSound>,               "bRectangleSound",     1,     73.5,  20,    20,    vaNone,  fHand,                "",                  "静音",         "btnStyleEffect"},
+      {"btnSoundFloatAnimation",&Make<&TunitMain::btnSoundFloatAnimation>, "btnSound",            0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
+      {"TbFloatAnimation",      &Make<&TunitMain::TbFloatAnimation>,       "RectanglePlay",       0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
+      {"RectangleCircle",       &Make<&TunitMain::RectangleCircle>,        "RectanglePlay",       341,   155,   26,    98,    vaNone,  fHidden | fClear,     "",                  "",             ""},
+      {"btnOrder",              &Make<&TunitMain::btnOrder>,               "RectangleCircle",     -2,    -3,    32,    32,    vaNone,  0,                    "",                  "顺序播放",     "btnStyleEffect"},
+      {"btnRandom",             &Make<&TunitMain::btnRandom>,              "RectangleCircle",     -2,    22,    32,    32,    vaNone,  0,                    "",                  "随机播放",     "btnStyleEffect"},
+      {"btnSingle",             &Make<&TunitMain::btnSingle>,              "RectangleCircle",     -2,    47,    32,    32,    vaNone,  0,                    "",                  "单曲循环",     "btnStyleEffect"},
+      {"btnCircle",             &Make<&TunitMain::btnCircle>,              "RectanglePlay",       338,   227.5, 32,    32,    vaNone,  fHand,                "",                  "循环模式",     "btnStyleEffect"},
+      {"FloatAnimation1",       &Make<&TunitMain::FloatAnimation1>,        "btnCircle",           0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
+      {"imageDisc",             &Make<&TunitMain::imageDisc>,              "RectanglePlay",       42,    67,    106,   106,   vaNone,  fHidden,              "",                  "",             ""},
+      {"FloatAnimation2",       &Make<&TunitMain::FloatAnimation2>,        "imageDisc",           0,     0,     0,     0,     vaNone,  0,                    "",                  "",             ""},
+      {"imageArtist",           &Make<&TunitMain::imageArtist>,            "RectanglePlay",       65,    66,    120,   108,   vaNone,  fHand,                "",                  "",             ""},
+      {"imgTip",                &Make<&TunitMain::imgTip>,                 "RectangleRoot",       122,   0,     405,   264,   vaNone,  fHidden | fHand,      "",                  "",             ""},
+      {"RectangleOL",           &Make<&TunitMain::RectangleOL>,            "RectangleRoot",       0,     44.5,  520,   270.5, vaNone,  fHidden | fClear,     "",                  "",             ""},
+      {"btnOLper",              &Make<&TunitMain::btnOLper>,               "RectangleOL",         0,     0,     55,    270.5, vaLeft,  0,                    "",                  "",             "btnStyleWhite"},
+      {"btnOLnext",             &Make<&TunitMain::btnOLnext>,              "RectangleOL",         465,   0,     55,    270.5, vaRight, 0,                    "",                  "",             "btnStyleWhite"},
+      {"OLListBox",             &Make<&TunitMain::OLListBox>,              "RectangleOL",         55,    0,     410,   270.5, vaNone,  0,                    "",                  "",             "musicListBoxStyle1"},
+      {"RectangleTop",          &Make<&TunitMain::RectangleTop>,           "RectangleRoot",       0,     0,     520,   44.5,  vaTop,   fNoHit | fClear,      "",                  "",             ""},
+      {"LayoutTopcenterList",   &Make<&TunitMain::LayoutTopcenterList>,    "RectangleTop",        77,    0,     336,   44.5,  vaNone,  0,                    "",                  "",             ""},
+      {"btnClearlist",          &Make<&TunitMain::btnClearlist>,           "LayoutTopcenterList", 76,    7.5,   107,   32.5,  vaNone,  0,                    "清空列表",          "",             "btnStyleWhite"},
+      {"btnSearch",             &Make<&TunitMain::btnSearch>,              "LayoutTopcenterList", 183,   7.5,   107,   32.5,  vaNone,  0,                    "云歌库",            "",             "btnStyleWhite"},
+      {"LayoutTopcenterSearch", &Make<&TunitMain::LayoutTopcenterSearch>,  "RectangleTop",        77,    0,     336,   44.5,  vaNone,  fHidden,              "",                  "",             ""},
+      {"btnOL",                 &Make<&TunitMain::btnOL>,                  "LayoutTopcenterSearch", 230, 5,     59,    32.5,  vaNone,  0,                    "搜索",              "",             "btnStyleWhite"},
+      {"textSearch",            &Make<&TunitMain::textSearch>,             "LayoutTopcenterSearch", 10,  7,     210,   27.5,  vaNone,  0,                    "输入搜索歌曲名",    "",             "HudTextBox1Style1"},
+      {"LayoutTopleft",         &Make<&TunitMain::LayoutTopleft>,          "RectangleTop",        0,     0,     77,    44.5,  vaLeft,  0,                    "",                  "",             ""},
+      {"btnReturn",             &Make<&TunitMain::btnReturn>,              "LayoutTopleft",       3,     0,     52,    40,    vaNone,  fHidden | fHand,      "",                  "返回列表界面", "btnStyleEffect"},
+      {"LayoutTopright",        &Make<&TunitMain::LayoutTopright>,         "RectangleTop",        413,   0,     107,   44.5,  vaRight, 0,                    "",                  "",             ""},
+      {"btnAdd",                &Make<&TunitMain::btnAdd>,                 "LayoutTopright",      67,    0,     20,    20,    vaNone,  fHand,                "",                  "添加歌曲",     "btnStyleBlack"},
+      {"btnClose",              &Make<&TunitMain::btnClose>,               "LayoutTopright",      87,    0,     20,    20,    vaNone,  fHand,                "",                  "最小化至托盘", "btnStyleBlack"},
+      {"btnSet",                &Make<&TunitMain::btnSet>,                 "LayoutTopright",      47,    0,     20,    20,    vaNone,  fHand,                "",                  "设置",         "btnStyleBlack"},
+      {"btnLocalSearch",        &Make<&TunitMain::btnLocalSearch>,         "LayoutTopright",      27,    0,     20,    20,    vaNone,  fHand,                "",                  "本地歌曲搜索", "btnStyleBlack"},
+      {"btnSuggest",            &Make<&TunitMain::btnSuggest>,             "LayoutTopright",      7,     0,     20,    20,    vaNone,  fHand,                "",                  "意见反馈",     "btnStyleBlack"},
+      {"hudtextSearch",         &Make<&TunitMain::hudtextSearch>,          "LayoutTopright",      107,   22.5,  107,   22,    vaNone,  0,                    "输入本地歌曲信息",  "",             "HudTextBox1Style1"},
+      {"RectangleSearch",       &Make<&TunitMain::RectangleSearch>,        "LayoutTopright",      -143,  44.5,  250,   100,   vaNone,  fHidden,              "",                  "",             ""},
+      {"StringListBoxSearch",   &Make<&TunitMain::StringListBoxSearch>,    "RectangleSearch",    0,     0,     250,   100,   vaClient, fNoHit,              "",                  "",             "musicListBoxStyle1"},
+      {"MsgPop",                &Make<&TunitMain::MsgPop>,                 "RectangleRoot",       0,     0,     520,   210,   vaNone,  fHidden,              "",                  "",             "MsgPopStyle1"},
+      {"labelDel",              &Make<&TunitMain::labelDel>,               "MsgPop",              188,   34,    270,   75.5,  vaNone,  0,                    "",                  "",             ""},
+      {"msgBtnOk",              &Make<&TunitMain::msgBtnOk>,               "MsgPop",              334,   153.5, 62,    24.5,  vaNone,  0,                    "确定",              "",             "msgButtonStyle"},
+      {"msgBtnNo",              &Make<&TunitMain::msgBtnNo>,               "MsgPop",              406,   153.5, 62,    24.5,  vaNone,  0,                    "取消",              "",             "msgButtonStyle"},
+      {"Image1",                &Make<&TunitMain::Image1>,                 "MsgPop",              48,    34,    100,   100,   vaNone,  0,                    "",                  "",             ""},
+      {"suggestPop",            &Make<&TunitMain::suggestPop>,             "RectangleRoot",       0,     0,     520,   210,   vaNone,  fHidden,              "",                  "",             "MsgPopStyle1"},
+      {"btnSOK",                &Make<&TunitMain::btnSOK>,                 "suggestPop",          125,   118,   75,    29.5,  vaNone,  0,                    "确定",              "",             ""},
+      {"HudTextBoxSuggest",     &Make<&TunitMain::HudTextBoxSuggest>,      "suggestPop",          141,   27,    230,   30.5,  vaNone,  0,                    "建议",              "",             ""},
+      {"btnSCancer",            &Make<&TunitMain::btnSCancer>,             "suggestPop",          305,   118,   75,    29.5,  vaNone,  0,                    "取消",              "",             ""},
+      {"HudTextBoxMail",        &Make<&TunitMain::HudTextBoxMail>,         "suggestPop",          141,   70,    230,   29.5,  vaNone,  0,                    "邮箱",              "",             ""},
+      {"vxhdlblHudLabel2",      &Make<&TunitMain::vxhdlblHudLabel2>,       "suggestPop",          101,   158,   310,   28.5,  vaNone,  0,                    "适当吐槽 轻喷即可 欢迎骚扰", "",  ""},
+      {"RectangleSet",          &Make<&TunitMain::RectangleSet>,           "Root2",               53,    30,    414,   256,   vaNone,  fHidden | fNoHit,     "",                  "",             ""},
+      {"checkAutoStart",        &Make<&TunitMain::checkAutoStart>,         "RectangleSet",        52,    21,    136,   31.5,  vaNone,  0,                    "设置开机启动",      "",             "checkAutoStartStyle1"},
+      {"DBImage1",              &MakeAt<&TunitMain::DBImage, 0>,           "RectangleSet",        200,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage2",              &MakeAt<&TunitMain::DBImage, 1>,           "RectangleSet",        255,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage3",              &MakeAt<&TunitMain::DBImage, 2>,           "RectangleSet",        310,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage4",              &MakeAt<&TunitMain::DBImage, 3>,           "RectangleSet",        365,   74,    40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage5",              &MakeAt<&TunitMain::DBImage, 4>,           "RectangleSet",        200,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage6",              &MakeAt<&TunitMain::DBImage, 5>,           "RectangleSet",        255,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage7",              &MakeAt<&TunitMain::DBImage, 6>,           "RectangleSet",        310,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"DBImage8",              &MakeAt<&TunitMain::DBImage, 7>,           "RectangleSet",        365,   131,   40,    40,    vaNone,  fHand,                "",                  "",             ""},
+      {"HudLabel1",             &Make<&TunitMain::HudLabel1>,              "RectangleSet",        54,    74,    120,   40,    vaNone,  0,                    "设置播放器背景",    "",             ""},
+      {"btnOK",                 &Make<&TunitMain::btnOK>,                  "RectangleSet",        327,   196,   62,    26.5,  vaNone,  0,                    "完成",              "",             "btnStyleWhite"},
+  };
   std::map<QString, TvxObject*> made;
   made[QStringLiteral("GuiMain")] = GuiMain;
   for (const FormObject& f : kForm) {
-    TvxObject* o = MakeObject(f);
+    TvxObject* o = f.make(*this);
     ApplyRow(o, f);
     o->SetParent(made.at(QString::fromUtf8(f.parent)));
     made[o->Name()] = o;
   }
 
-  TvxObject* top = GuiMain;
-  Find(top, Root2, "Root2");
-  Find(top, RectangleRoot, "RectangleRoot");
-  Find(top, RectangleSet, "RectangleSet");
-  Find(top, RectangleList, "RectangleList");
-  Find(top, musicListBox, "musicListBox");
-  Find(top, imgTip, "imgTip");
-  Find(top, RectanglePlay, "RectanglePlay");
-  Find(top, vxtxtSinger, "vxtxtSinger");
-  Find(top, vxtxtSongName, "vxtxtSongName");
-  Find(top, btnPlay, "btnPlay");
-  Find(top, btnNext, "btnNext");
-  Find(top, vxtxtTotalTime, "vxtxtTotalTime");
-  Find(top, vxtxtCurTime, "vxtxtCurTime");
-  Find(top, musicProgress, "musicProgress");
-  Find(top, bRectangleSound, "bRectangleSound");
-  Find(top, soundTrackBar, "soundTrackBar");
-  Find(top, btnSound, "btnSound");
-  Find(top, btnSoundFloatAnimation, "btnSoundFloatAnimation");
-  Find(top, TbFloatAnimation, "TbFloatAnimation");
-  Find(top, RectangleCircle, "RectangleCircle");
-  Find(top, btnOrder, "btnOrder");
-  Find(top, btnRandom, "btnRandom");
-  Find(top, btnSingle, "btnSingle");
-  Find(top, btnCircle, "btnCircle");
-  Find(top, FloatAnimation1, "FloatAnimation1");
-  Find(top, imageDisc, "imageDisc");
-  Find(top, FloatAnimation2, "FloatAnimation2");
-  Find(top, imageArtist, "imageArtist");
-  Find(top, RectangleOL, "RectangleOL");
-  Find(top, btnOLper, "btnOLper");
-  Find(top, btnOLnext, "btnOLnext");
-  Find(top, OLListBox, "OLListBox");
-  Find(top, RectangleTop, "RectangleTop");
-  Find(top, LayoutTopcenterList, "LayoutTopcenterList");
-  Find(top, btnClearlist, "btnClearlist");
-  Find(top, btnSearch, "btnSearch");
-  Find(top, LayoutTopcenterSearch, "LayoutTopcenterSearch");
-  Find(top, btnOL, "btnOL");
-  Find(top, textSearch, "textSearch");
-  Find(top, LayoutTopleft, "LayoutTopleft");
-  Find(top, btnReturn, "btnReturn");
-  Find(top, LayoutTopright, "LayoutTopright");
-  Find(top, btnAdd, "btnAdd");
-  Find(top, btnClose, "btnClose");
-  Find(top, btnSet, "btnSet");
-  Find(top, btnLocalSearch, "btnLocalSearch");
-  Find(top, btnSuggest, "btnSuggest");
-  Find(top, hudtextSearch, "hudtextSearch");
-  Find(top, RectangleSearch, "RectangleSearch");
-  Find(top, StringListBoxSearch, "StringListBoxSearch");
-  Find(top, MsgPop, "MsgPop");
-  Find(top, labelDel, "labelDel");
-  Find(top, msgBtnOk, "msgBtnOk");
-  Find(top, msgBtnNo, "msgBtnNo");
-  Find(top, Image1, "Image1");
-  Find(top, suggestPop, "suggestPop");
-  Find(top, btnSOK, "btnSOK");
-  Find(top, HudTextBoxSuggest, "HudTextBoxSuggest");
-  Find(top, btnSCancer, "btnSCancer");
-  Find(top, HudTextBoxMail, "HudTextBoxMail");
-  Find(top, vxhdlblHudLabel2, "vxhdlblHudLabel2");
-  Find(top, checkAutoStart, "checkAutoStart");
-  for (int i = 0; i < 8; ++i) Find(top, DBImage[size_t(i)], ("DBImage" + std::to_string(i + 1)).c_str());
-  Find(top, HudLabel1, "HudLabel1");
-  Find(top, btnOK, "btnOK");
 
   // Settings that do not fit the table.
   const QImage background = ArtImage(QStringLiteral("bg1"), QSize(520, 315));
@@ -382,7 +303,7 @@ void TunitMain::CreateForm() {
   btnSound->SetBitmapSize(16);
   for (TvxBitmapButton* b : {btnCircle, btnOrder, btnRandom, btnSingle}) b->SetBitmapSize(16);
   // The list-loop picture until the stored mode names its own (a damaged mode keeps it).
-  btnCircle->SetBitmap(bmplist1.Bitmap(5));
+  btnCircle->SetBitmap(Picture(TPicture::ListLoop));
   for (TvxBitmapButton* b : {btnOLper, btnOLnext}) b->SetBitmapSize(32);
   btnReturn->SetBitmapSize(36);
   btnReturn->SetBitmapLayout(vgGlyphTop);

@@ -84,7 +84,7 @@ TvxListBoxItem* TunitMain::MakeSongRow() {
   del->SetBitmapSize(16);
   del->SetHint(QStringLiteral("删除歌曲"));
   del->SetShowHint(true);
-  del->SetBitmap(bmplist1.Bitmap(16));
+  del->SetBitmap(Picture(TPicture::Delete));
   del->OnClick = [this](TvxObject* sender) { NDeleteClick(sender); };
   return item;
 }
@@ -106,7 +106,7 @@ void TunitMain::BindSongRow(TvxListBoxItem* item, int index) {
     state->SetTag(song->markTag ? 1 : 0);
     switch (song->mark) {
       case TPlaySong::Mark::None: state->SetBitmap(QImage()); break;
-      case TPlaySong::Mark::Playing: state->SetBitmap(bmplist1.Bitmap(19)); break;
+      case TPlaySong::Mark::Playing: state->SetBitmap(Picture(TPicture::PlayingMark)); break;
       case TPlaySong::Mark::Cleared: state->SetBitmap(ClearedMark()); break;
       case TPlaySong::Mark::Spectrum: state->SetBitmap(specShownFrame); break;
     }

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int32_t lmListLoop = 1001;
-constexpr int32_t lmRandom = 1002;
-constexpr int32_t lmSingleLoop = 1003;
-
 int32_t Current() { return CurConfig ? CurConfig->now_psi : -1; }
 
 // A song start: the disc spins, the engine opens the song; the report "1" goes out once it
@@ -44,11 +40,11 @@ void RepaintNow(TunitMain& w) {
   if (w.mainBs && w.isVisible() && w.mainBs->UpdatePending()) w.mainBs->repaint();
 }
 
-void SetMode(TunitMain& w, int32_t circle, const QString& hint, int picture) {
+void SetMode(TunitMain& w, PlayMode mode, const QString& hint, TPicture picture) {
   w.RectangleCircle->SetVisible(false);
-  if (CurConfig) CurConfig->circle = circle;
+  if (CurConfig) CurConfig->circle = Stored(mode);
   w.btnCircle->SetHint(hint);
-  w.btnCircle->SetBitmap(w.bmplist1.Bitmap(picture));
+  w.btnCircle->SetBitmap(w.Picture(picture));
 }
 
 }  // namespace
@@ -60,7 +56,7 @@ QImage TunitMain::ClearedMark() const {
     i.fill(Qt::transparent);
     return i;
   }();
-  const QImage mark = bmplist1.Bitmap(19);
+  const QImage mark = Picture(TPicture::PlayingMark);
   if (mark.isNull() || mark.size() == usual.size()) return usual;
   QImage i(mark.size(), QImage::Format_ARGB32);
   i.fill(Qt::transparent);
@@ -110,13 +106,13 @@ void TunitMain::PlayNext() {
   if (count < 1 || !CurConfig) return;
   const int32_t old = CurConfig->now_psi;
   bool chosen = true;
-  switch (CurConfig->circle) {
-    case lmListLoop:
-    case lmSingleLoop:
+  switch (PlayModeOf(CurConfig->circle).value_or(PlayMode{})) {
+    case PlayMode::ListLoop:
+    case PlayMode::SingleLoop:
       // An index outside the list (which callers avoid) starts again at the top.
       CurConfig->now_psi = old >= 0 && old < count - 1 ? old + 1 : 0;
       break;
-    case lmRandom: {
+    case PlayMode::Random: {
       std::uniform_int_distribution<int32_t> pick(0, count - 1);
       int32_t next = pick(Random);
       while (count != 1 && next == old) next = pick(Random);
@@ -165,13 +161,13 @@ void TunitMain::btnPlayClick(TvxObject*) {
 }
 
 void TunitMain::btnOrderClick(TvxObject*) {
-  SetMode(*this, lmListLoop, QStringLiteral("列表循环"), 5);
+  SetMode(*this, PlayMode::ListLoop, QStringLiteral("列表循环"), TPicture::ListLoop);
 }
 void TunitMain::btnRandomClick(TvxObject*) {
-  SetMode(*this, lmRandom, QStringLiteral("随机播放"), 6);
+  SetMode(*this, PlayMode::Random, QStringLiteral("随机播放"), TPicture::Random);
 }
 void TunitMain::btnSingleClick(TvxObject*) {
-  SetMode(*this, lmSingleLoop, QStringLiteral("单曲循环"), 3);
+  SetMode(*this, PlayMode::SingleLoop, QStringLiteral("单曲循环"), TPicture::SingleLoop);
 }
 
 void TunitMain::AudioEvent(int32_t) {
@@ -182,12 +178,12 @@ void TunitMain::AudioEvent(int32_t) {
         FStartReport.reset();
         [[fallthrough]];
       case esPaused:
-        btnPlay->SetBitmap(bmplist1.Bitmap(7));
-        PSTATUS = 1;
+        btnPlay->SetBitmap(Picture(TPicture::Play));
+        PSTATUS = PlayButtonState::Play;
         break;
       case esPlaying:
-        btnPlay->SetBitmap(bmplist1.Bitmap(8));
-        PSTATUS = 2;
+        btnPlay->SetBitmap(Picture(TPicture::Pause));
+        PSTATUS = PlayButtonState::Pause;
         if (FStartReport) {
           new TSendLSStatus(FStartReport->first, FStartReport->second,
                             QString::fromLatin1(psStarted));
@@ -211,7 +207,7 @@ void TunitMain::AudioFinish(int32_t State) {
   }
   // A pick's page switch runs: the picked row starts when it ends.
   if (FPicking > 0) return;
-  if (CurConfig && CurConfig->circle == lmSingleLoop) {
+  if (CurConfig && CurConfig->circle == Stored(PlayMode::SingleLoop)) {
     if (const TPlaySong* song = Song(CurConfig->now_psi); song && PlayerEngine)
       PlayerEngine->Play(song->PathOrUrl());
     return;

@@ -11,7 +11,9 @@ void FillTip(platform::THUMBBUTTON& b, const QString& tip) {
 void TunitMain::initTaskbar() {
   if (!FTaskBarList) return;
   Fbtns = {};
-  const QIcon playIcon = PSTATUS == 1 ? startIcon : PSTATUS == 2 ? stopIcon : QIcon();
+  const QIcon playIcon = PSTATUS == PlayButtonState::Play    ? startIcon
+                          : PSTATUS == PlayButtonState::Pause ? stopIcon
+                                                              : QIcon();
   const QIcon icons[3] = {circleIcon, playIcon, nextIcon};
   const QString tips[3] = {QStringLiteral("循环模式"), QStringLiteral("播放/暂停"),
                            QStringLiteral("下一首")};
@@ -35,11 +37,14 @@ void TunitMain::WndProcThumbClick(uint32_t id) {
   switch (id) {
     case 0:
       if (!CurConfig) return;
-      CurConfig->circle += 1;
-      if (CurConfig->circle > 1003) CurConfig->circle = 1001;
-      if (CurConfig->circle == 1001) btnOrderClick(nullptr);
-      else if (CurConfig->circle == 1002) btnRandomClick(nullptr);
-      else if (CurConfig->circle == 1003) btnSingleClick(nullptr);
+      // The next mode; from the last, or past it, the first (without running past the
+      // largest number a damaged store may hold).
+      CurConfig->circle = CurConfig->circle >= Stored(PlayMode::SingleLoop)
+                              ? Stored(PlayMode::ListLoop)
+                              : CurConfig->circle + 1;
+      if (CurConfig->circle == Stored(PlayMode::ListLoop)) btnOrderClick(nullptr);
+      else if (CurConfig->circle == Stored(PlayMode::Random)) btnRandomClick(nullptr);
+      else if (CurConfig->circle == Stored(PlayMode::SingleLoop)) btnSingleClick(nullptr);
       break;
     case 1: btnPlayClick(nullptr); break;
     case 2:

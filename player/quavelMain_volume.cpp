@@ -18,14 +18,14 @@ void TunitMain::soundTrackBarChange(TvxObject*) {
 void TunitMain::btnSoundClick(TvxObject*) {
   if (!PlayerEngine) return;
   if (PlayerEngine->Volume() == 0) {
-    btnSound->SetBitmap(bmplist1.Bitmap(10));
+    btnSound->SetBitmap(Picture(TPicture::Volume));
     const QString folder = soundOnFolder.isEmpty()
                                ? QString::fromStdString(platform::ProgramDir())
                                : soundOnFolder;
     btnSound->LoadBitmapFromFile(folder + QStringLiteral("sound on.png"));
     PlayerEngine->SetVolume(CurConfig ? float(CurConfig->con_volv) / 100.0f : 1.0f);
   } else {
-    btnSound->SetBitmap(bmplist1.Bitmap(15));
+    btnSound->SetBitmap(Picture(TPicture::Muted));
     PlayerEngine->SetVolume(0);
   }
 }

@@ -1,5 +1,7 @@
 #include "updater/untUpdateMain.h"
 
+#include "platform/xldownload/XLDownload.h"
+
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -77,7 +79,7 @@ void Tfrm_LiveUpdate::FormCreate(QObject* Sender) {
     } while (platform::FileExists(platform::ToUtf8(tmpDlFile)) ||
              platform::FileExists(platform::ToUtf8(tmpDlFile) + ".part"));
     const std::string file = platform::ToUtf8(tmpDlFile);
-    if (RunDL(url, tmpDlFile) != 11 || !InstallerTrusted(file)) {
+    if (RunDL(url, tmpDlFile) != platform::XLTaskFinished || !InstallerTrusted(file)) {
       platform::DeleteFile(file);
     } else {
       if (chmod(file.c_str(), 0700) != 0)

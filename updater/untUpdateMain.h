@@ -25,8 +25,8 @@ class Tfrm_LiveUpdate : public QWidget {
 
   // The update run; ends by posting the form's close.
   void FormCreate(QObject* Sender);
-  // Downloads downUrlFile to saveFile: 11 finished, 12 failed (too large among them), -1 not started, not
-  // finished in time, or never answered.
+  // Downloads downUrlFile to saveFile: XLTaskFinished (11), XLTaskFailed (12, too large among
+  // them), or -1 when not started, not finished in time, or never answered.
   int RunDL(const QString& downUrlFile, const QString& saveFile);
   // Writes the hand-over script and starts it detached. Throws std::runtime_error when the
   // script cannot be written.

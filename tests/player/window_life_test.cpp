@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 namespace {
 
@@ -268,7 +269,7 @@ class Taskbar : public PlayerFixture {
 TEST_F(Taskbar, ButtonsAreAddedOnceThenUpdatedAndAddedAgainAfterTheTray) {
   TunitMain& w = Open();
   ASSERT_NE(w.FTaskBarList, nullptr);
-  EXPECT_EQ(w.PSTATUS, 1);
+  EXPECT_EQ(w.PSTATUS, PlayButtonState::Play);
   using C = platform::TRecordingTaskbarList::Call;
   w.FormActivate(nullptr);
   w.FormActivate(nullptr);
@@ -301,6 +302,10 @@ TEST_F(Taskbar, ModeButtonCyclesThePlayMode) {
   CurConfig->circle = 500;
   w.WndProcThumbClick(0);
   EXPECT_EQ(CurConfig->circle, 501);
+  // The largest stored number starts the cycle again rather than running past it.
+  CurConfig->circle = std::numeric_limits<int32_t>::max();
+  w.WndProcThumbClick(0);
+  EXPECT_EQ(CurConfig->circle, 1001);
 }
 
 TEST_F(WindowLife, BrokenRegistryOrStoreStillOpensAWindowThatTakesClicks) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "UpdaterFixture.h"
+#include "platform/xldownload/XLDownload.h"
 #include "updater/untUpdateMain.h"
 
 namespace {
@@ -55,9 +56,9 @@ TEST_F(UpdateFormTest, RunDLResults) {
   std::unique_ptr<Tfrm_LiveUpdate> form(IdleForm());
   const std::string file = root_ + "/download";
   const QString target = QString::fromStdString(file);
-  EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/file")), target), 11);
+  EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/file")), target), platform::XLTaskFinished);
   EXPECT_EQ(ReadFileBytes(file), std::string(50000, 'q'));
-  EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/none")), target + "2"), 12);
+  EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/none")), target + "2"), platform::XLTaskFailed);
   EXPECT_FALSE(PathExists(file + "2"));
   EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/file")), ""), -1);
 }
@@ -109,19 +110,19 @@ TEST_F(UpdateFormTest, RunDLRefusesAnInstallerPastItsSizeLimit) {
   const std::string file = root_ + "/setup.exe";
   // Announced past the 1 GiB limit: refused before the body.
   EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/huge")), QString::fromStdString(file)),
-            12);
+            platform::XLTaskFailed);
   EXPECT_FALSE(PathExists(file));
   EXPECT_FALSE(PathExists(file + ".part"));
   // Without an end: refused as it passes the limit.
   form->DownloadMaxBytes = uint64_t(4) << 20;
   EXPECT_EQ(
       form->RunDL(QString::fromStdString(server_.Url("/endless")), QString::fromStdString(file)),
-      12);
+      platform::XLTaskFailed);
   EXPECT_FALSE(PathExists(file));
   EXPECT_FALSE(PathExists(file + ".part"));
   // A real installer still comes whole.
   EXPECT_EQ(form->RunDL(QString::fromStdString(server_.Url("/file")), QString::fromStdString(file)),
-            11);
+            platform::XLTaskFinished);
   EXPECT_EQ(ReadFileBytes(file), std::string(50000, 'q'));
 }
 
