@@ -245,6 +245,44 @@ class TunitMain : public QWidget {
   // must not amplify).
   static float StoredVolume();
 
+  // Picture of the form's art by resource name (":/art/<name>.svg") at a size in pixels.
+  static QImage ArtImage(const QString& name, const QSize& size);
+  // A picture of the bitmap list.
+  QImage Picture(TPicture p) const { return bmplist1.Bitmap(static_cast<int>(p)); }
+
+  // --- for tests: the window as a user reaches it ---
+  TdxScene* Scene() const { return mainBs; }
+  // The form's object of this name (its binding name), or nullptr.
+  TvxObject* FormPart(const QString& name) const;
+  // The open dialog's filter, "text|patterns"; the dialog itself can be replaced by one that
+  // returns chosen files.
+  const QString& OpenDialogFilter() const { return dlgOpen1Filter; }
+  void SetOpenDialog(std::function<QStringList()> dialog) { dlgOpen1Execute = std::move(dialog); }
+  // Where "sound on.png" is looked for, ending in '/'.
+  void SetSoundOnFolder(const QString& folder) { soundOnFolder = folder; }
+  PlayButtonState PlayButton() const { return PSTATUS; }
+  const TdxBitmapList& BitmapList() const { return bmplist1; }
+  bool RetryPending() const { return playAgainPending; }
+  int32_t OnlinePage() const { return olPage; }
+  void SetOnlinePage(int32_t page) { olPage = page; }
+  bool OnlineHasMore() const { return olHasMore; }
+  // Answers of the online service that came back, those dropped included.
+  uint64_t OnlineAnswers() const { return olAnswered; }
+  platform::ITaskbarList4* TaskbarList() const { return FTaskBarList.get(); }
+  QSystemTrayIcon* TrayIcon() const { return TrayIcon1; }
+  // No batch of added songs is still waiting to be stored.
+  bool BatchesIdle() const;
+  // Records of added songs not handed to a batch yet.
+  bool RecordsWaiting() const { return !infoList.empty(); }
+  // The spectrum's bar and peak heights after the last frame.
+  const std::array<int32_t, 5>& SpectrumBars() const { return specBars; }
+  const std::array<int32_t, 5>& SpectrumPeaks() const { return specPeaks; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
   // --- the form: scene ---
   TdxScene* mainBs = nullptr;
   TdxVisualObject* Root1 = nullptr;
@@ -391,16 +429,11 @@ class TunitMain : public QWidget {
   bool olPending = false;  // its answer has not come yet
   uint64_t olAnswered = 0;  // answers that came back, those dropped included
 
-  // Picture of the form's art by resource name (":/art/<name>.svg") at a size in pixels.
-  static QImage ArtImage(const QString& name, const QSize& size);
-  // A picture of the bitmap list.
-  QImage Picture(TPicture p) const { return bmplist1.Bitmap(static_cast<int>(p)); }
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
-  bool event(QEvent* e) override;
-
- private:
+  // quavelMain_playback.cpp: a song start (the disc spins, the engine opens the song; the
+  // report "1" goes out once it plays), the window's repaint of what changed, a mode chosen.
+  void StartRow(const QString& title, const QString& singer, const QString& path);
+  void RepaintNow();
+  void SetMode(PlayMode mode, const QString& hint, TPicture picture);
   void CreateForm();         // quavelMain_form.cpp
   void BindFormEvents();     // quavelMain_form.cpp
   void LoadBitmapList();     // quavelMain_form.cpp

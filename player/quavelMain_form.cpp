@@ -407,3 +407,9 @@ void TunitMain::BindFormEvents() {
     DBImage[size_t(i)]->OnClick = [this, i](TvxObject*) { DBImageClick(i + 1); };
   btnOK->OnClick = notify(&TunitMain::btnOKClick);
 }
+
+TvxObject* TunitMain::FormPart(const QString& name) const {
+  if (!Root1) return nullptr;
+  if (Root1->Name() == name) return Root1;
+  return Root1->FindName(name);
+}

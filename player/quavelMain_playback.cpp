@@ -19,15 +19,6 @@ namespace {
 
 int32_t Current() { return CurConfig ? CurConfig->now_psi : -1; }
 
-// A song start: the disc spins, the engine opens the song; the report "1" goes out once it
-// plays (a refused or failed open drops it).
-void StartRow(TunitMain& w, const QString& title, const QString& singer, const QString& path) {
-  w.FloatAnimation2->Start();
-  if (!PlayerEngine) return;
-  w.FStartReport.emplace(title, singer);
-  PlayerEngine->Play(path);
-}
-
 // Whether the engine still holds the song it was given (its end or a stop lets it go).
 bool SongHeld() {
   if (!PlayerEngine) return false;
@@ -35,19 +26,28 @@ bool SongHeld() {
   return s == esPlaying || s == esPaused || s == esOpeningURL;
 }
 
-// The window's repaint: what changed shows at once; with nothing new nothing is painted.
-void RepaintNow(TunitMain& w) {
-  if (w.mainBs && w.isVisible() && w.mainBs->UpdatePending()) w.mainBs->repaint();
-}
-
-void SetMode(TunitMain& w, PlayMode mode, const QString& hint, TPicture picture) {
-  w.RectangleCircle->SetVisible(false);
-  if (CurConfig) CurConfig->circle = Stored(mode);
-  w.btnCircle->SetHint(hint);
-  w.btnCircle->SetBitmap(w.Picture(picture));
-}
-
 }  // namespace
+
+// A song start: the disc spins, the engine opens the song; the report "1" goes out once it
+// plays (a refused or failed open drops it).
+void TunitMain::StartRow(const QString& title, const QString& singer, const QString& path) {
+  FloatAnimation2->Start();
+  if (!PlayerEngine) return;
+  FStartReport.emplace(title, singer);
+  PlayerEngine->Play(path);
+}
+
+// The window's repaint: what changed shows at once; with nothing new nothing is painted.
+void TunitMain::RepaintNow() {
+  if (mainBs && isVisible() && mainBs->UpdatePending()) mainBs->repaint();
+}
+
+void TunitMain::SetMode(PlayMode mode, const QString& hint, TPicture picture) {
+  RectangleCircle->SetVisible(false);
+  if (CurConfig) CurConfig->circle = Stored(mode);
+  btnCircle->SetHint(hint);
+  btnCircle->SetBitmap(Picture(picture));
+}
 
 QImage TunitMain::ClearedMark() const {
   // A fully transparent picture the size of the mark (one shared picture).
@@ -81,7 +81,7 @@ void TunitMain::MarkPlayingRow(int32_t old, int32_t new_) {
 void TunitMain::PlayCurrent() {
   const TPlaySong* song = Song(Current());
   if (!song) {
-    RepaintNow(*this);
+    RepaintNow();
     return;
   }
   musicListBox->SetItemIndex(Current());
@@ -92,8 +92,8 @@ void TunitMain::PlayCurrent() {
   vxtxtSongName->SetText(title);
   const bool playing = song->markTag && SongHeld();
   if (!playing || (RowCount() == 1 && musicProgress->Value() == 0))
-    StartRow(*this, title, singer, path);
-  RepaintNow(*this);
+    StartRow(title, singer, path);
+  RepaintNow();
 }
 
 void TunitMain::btnNextClick(TvxObject* Sender) {
@@ -137,7 +137,7 @@ void TunitMain::PlayNext() {
     vxtxtSinger->SetText(shown->ShownSinger());
     vxtxtSongName->SetText(shown->ShownTitle());
   }
-  RepaintNow(*this);
+  RepaintNow();
 }
 
 void TunitMain::btnPlayClick(TvxObject*) {
@@ -161,13 +161,13 @@ void TunitMain::btnPlayClick(TvxObject*) {
 }
 
 void TunitMain::btnOrderClick(TvxObject*) {
-  SetMode(*this, PlayMode::ListLoop, QStringLiteral("列表循环"), TPicture::ListLoop);
+  SetMode(PlayMode::ListLoop, QStringLiteral("列表循环"), TPicture::ListLoop);
 }
 void TunitMain::btnRandomClick(TvxObject*) {
-  SetMode(*this, PlayMode::Random, QStringLiteral("随机播放"), TPicture::Random);
+  SetMode(PlayMode::Random, QStringLiteral("随机播放"), TPicture::Random);
 }
 void TunitMain::btnSingleClick(TvxObject*) {
-  SetMode(*this, PlayMode::SingleLoop, QStringLiteral("单曲循环"), TPicture::SingleLoop);
+  SetMode(PlayMode::SingleLoop, QStringLiteral("单曲循环"), TPicture::SingleLoop);
 }
 
 void TunitMain::AudioEvent(int32_t) {

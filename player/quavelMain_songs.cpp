@@ -109,6 +109,8 @@ void TunitMain::RemoveRow(int32_t i) {
   musicListBox->ModelRemoved(i);
 }
 
+bool TunitMain::BatchesIdle() const { return !FLedger || FLedger->Idle(); }
+
 void TunitMain::StoreBatch(const std::vector<TPlaySong*>& songs) {
   FRowOfRecord.clear();
   if (infoList.empty()) return;

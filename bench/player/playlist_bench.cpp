@@ -101,12 +101,12 @@ Figures RunOnce(const QStringList& mp3s) {
     if (w.Row(i)->Binding(QStringLiteral("Caption")) == missing) break;
   f.lookupOld = t.nsecsElapsed() / 1e6;
 
-  w.dlgOpen1Execute = [&] { return mp3s; };
+  w.SetOpenDialog([&] { return mp3s; });
   t.restart();
   w.btnAddClick(nullptr);
-  w.mainBs->RenderToImage();  // the rows on screen
+  w.Scene()->RenderToImage();  // the rows on screen
   f.shown = t.nsecsElapsed() / 1e6;
-  while (w.FLedger && !w.FLedger->Idle()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  while (!w.BatchesIdle()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   f.stored = t.nsecsElapsed() / 1e6;
   if (w.RowCount() != kListed + kAdded) std::fprintf(stderr, "rows: %d\n", w.RowCount());
   return f;

@@ -3,6 +3,7 @@
 // store's write lock held from outside, as another program holding the file would.
 #pragma once
 #include "PlaybackFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxButton.h"
 #include "platform/scene/TvxLayout.h"
@@ -38,12 +39,12 @@ class PlayListFixture : public PlaybackFixture {
 
   // The add button with the dialog answering these files (empty: cancelled).
   void AddFiles(const QStringList& files) {
-    window->dlgOpen1Execute = [files] { return files; };
-    Click(window->btnAdd);
+    window->SetOpenDialog([files] { return files; });
+    Click(parts::btnAdd(*window));
   }
   // Until every batch handed over has come back to the rows.
   bool WaitBatches() {
-    return WaitFor([&] { return !window->FLedger || window->FLedger->Idle(); });
+    return WaitFor([&] { return window->BatchesIdle(); });
   }
 
   // The next opening of the pop-up is answered by a click on button.
@@ -51,27 +52,27 @@ class PlayListFixture : public PlaybackFixture {
     QTimer::singleShot(0, [this, pop, button] {
       if (!WaitFor([pop] { return pop->IsOpen(); }, 2000)) return;
       Run(0.5);
-      window->mainBs->Click(At(button));
+      window->Scene()->Click(At(button));
     });
   }
-  void AnswerYes() { AnswerNext(window->MsgPop, window->msgBtnOk); }
-  void AnswerNo() { AnswerNext(window->MsgPop, window->msgBtnNo); }
+  void AnswerYes() { AnswerNext(parts::MsgPop(*window), parts::msgBtnOk(*window)); }
+  void AnswerNo() { AnswerNext(parts::MsgPop(*window), parts::msgBtnNo(*window)); }
   // Hovers row i and presses its delete button, the question answered yes (or no).
   void DeleteRow(int i, bool yes = true) {
-    window->musicListBox->ScrollIndexInView(i);
+    parts::musicListBox(*window)->ScrollIndexInView(i);
     TvxListBoxItem* row = window->Row(i);
     ASSERT_NE(row, nullptr);
-    window->mainBs->UpdateScene();
-    window->mainBs->PointerMove(At(row));
+    window->Scene()->UpdateScene();
+    window->Scene()->PointerMove(At(row));
     auto* lou = AsVisual(row->FindBinding(QStringLiteral("loubtn")));
     ASSERT_TRUE(lou && lou->Visible());
-    window->mainBs->UpdateScene();  // the button is placed once shown
+    window->Scene()->UpdateScene();  // the button is placed once shown
     yes ? AnswerYes() : AnswerNo();
     Click(AsVisual(lou->Children(0)));
   }
   void ClearList(bool yes = true) {
     yes ? AnswerYes() : AnswerNo();
-    Click(window->btnClearlist);
+    Click(parts::btnClearlist(*window));
   }
 
   int Rows() const { return window->RowCount(); }

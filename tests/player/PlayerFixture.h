@@ -47,10 +47,10 @@ class PlayerFixture : public ::testing::Test {
 
   // Animations and waits run on a hand clock that a timer moves a frame at a time.
   static void FastClock(TunitMain& w) {
-    w.mainBs->Clock().SetManual(true);
-    auto* t = new QTimer(w.mainBs);
+    w.Scene()->Clock().SetManual(true);
+    auto* t = new QTimer(w.Scene());
     t->setInterval(1);
-    QObject::connect(t, &QTimer::timeout, w.mainBs, [s = w.mainBs] {
+    QObject::connect(t, &QTimer::timeout, w.Scene(), [s = w.Scene()] {
       if (s->RunningAnimations() > 0) s->Clock().Advance(1.0 / 60);
     });
     t->start();
@@ -59,7 +59,7 @@ class PlayerFixture : public ::testing::Test {
   // Runs the event loop (and so the clock) for about this many seconds of scene time.
   void Run(double seconds) {
     for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
-      window->mainBs->Clock().Advance(1.0 / 60);
+      window->Scene()->Clock().Advance(1.0 / 60);
       QCoreApplication::processEvents();
     }
   }
@@ -79,11 +79,11 @@ class PlayerFixture : public ::testing::Test {
   static QPointF At(TvxVisualObject* o) {
     return o->LocalToAbsolute(o->LocalRect().center()) + QPointF(15, 7.5);
   }
-  void Click(TvxVisualObject* o) { window->mainBs->Click(At(o)); }
+  void Click(TvxVisualObject* o) { window->Scene()->Click(At(o)); }
 
   // A picture of the window, kept in the build folder for people to look at.
   QImage Shot(const QString& name) {
-    QImage img = window->mainBs->RenderToImage();
+    QImage img = window->Scene()->RenderToImage();
     QDir().mkpath(ZOLTA_PLAYER_SHOTS_DIR);
     img.save(QString(ZOLTA_PLAYER_SHOTS_DIR "/%1.png").arg(name));
     return img;

@@ -1,6 +1,7 @@
 // The file named on the command line, and the same routine for a second start's hand-over:
 // the text joined and trimmed becomes a row (or finds its row), is stored, marked and played.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxImage.h"
 
@@ -22,7 +23,7 @@ TEST_F(CommandLineFile, APathWithBlanksIsAddedMarkedPlayedAndStored) {
   EXPECT_EQ(CurConfig->now_psi, 2);
   EXPECT_EQ(Back(2), 0xFF808080u);
   EXPECT_EQ(Back(1), 0u);
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
   EXPECT_EQ(PlayerEngine->CurSong(), path);
   ASSERT_TRUE(WaitBatches());
   ExpectTagsStored();
@@ -36,7 +37,7 @@ TEST_F(CommandLineFile, IntoAnEmptyListItHidesTheTipAndAMissingFileStillGetsARow
   EXPECT_EQ(PathOf(0), missing);
   EXPECT_EQ(TitleOf(0), "missing-not here");
   EXPECT_EQ(CurConfig->now_psi, 0);
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
   ASSERT_TRUE(WaitBatches());
   EXPECT_EQ(Stored().at(missing), 1);
 }

@@ -1,6 +1,7 @@
 // The suggestion pop-up posts what the boxes hold to a web site on 127.0.0.1 and keeps the
 // texts between openings; the artist picture opens the web site's host in the browser.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxImage.h"
 #include "platform/scene/controls/TvxHudTextBox.h"
@@ -30,8 +31,8 @@ class Feedback : public PlayListFixture {
     return out;
   }
   void Suggest(bool send) {
-    AnswerNext(window->suggestPop, send ? window->btnSOK : window->btnSCancer);
-    Click(window->btnSuggest);
+    AnswerNext(parts::suggestPop(*window), send ? parts::btnSOK(*window) : parts::btnSCancer(*window));
+    Click(parts::btnSuggest(*window));
   }
 };
 
@@ -45,22 +46,22 @@ TEST_F(Feedback, ASuggestionPostsTheBoxesAsTheyStandAndKeepsThemForNextTime) {
                                        {"content", "%E5%BB%BA%E8%AE%AE"}};
   EXPECT_EQ(Suggestions()[0], prompts);
 
-  w.HudTextBoxMail->SetText("me@example.com");
-  w.HudTextBoxSuggest->SetText("好 & more");
+  parts::HudTextBoxMail(w)->SetText("me@example.com");
+  parts::HudTextBoxSuggest(w)->SetText("好 & more");
   Suggest(false);
   Settle(200);
   EXPECT_EQ(Suggestions().size(), 1u) << "cancelling sends nothing";
-  EXPECT_EQ(w.HudTextBoxSuggest->Text(), "好 & more");
+  EXPECT_EQ(parts::HudTextBoxSuggest(w)->Text(), "好 & more");
 
   Suggest(true);
   ASSERT_TRUE(WaitFor([&] { return Suggestions().size() == 2; }));
   const testsupport::Fields typed = {{"email", "me@example.com"},
                                      {"content", "%E5%A5%BD%20%26%20more"}};
   EXPECT_EQ(Suggestions()[1], typed);
-  EXPECT_EQ(w.HudTextBoxMail->Text(), "me@example.com");
+  EXPECT_EQ(parts::HudTextBoxMail(w)->Text(), "me@example.com");
 
   // An empty box is left out of the post.
-  w.HudTextBoxMail->SetText("");
+  parts::HudTextBoxMail(w)->SetText("");
   Suggest(true);
   ASSERT_TRUE(WaitFor([&] { return Suggestions().size() == 3; }));
   const testsupport::Fields contentOnly = {{"content", "%E5%A5%BD%20%26%20more"}};
@@ -73,12 +74,12 @@ TEST_F(Feedback, TheArtistPictureOpensTheSitesHost) {
   UrlCatcher catcher;
   QDesktopServices::setUrlHandler("http", &catcher, "open");
   TunitMain& w = OpenWith(Tones(1, 30), 1001);
-  w.mainBs->UpdateScene();
-  w.mainBs->Click(At(w.Row(0)));
-  ASSERT_TRUE(w.RectanglePlay->Visible());
-  w.mainBs->UpdateScene();
-  Click(w.imageArtist);
-  Click(w.imageArtist);
+  w.Scene()->UpdateScene();
+  w.Scene()->Click(At(w.Row(0)));
+  ASSERT_TRUE(parts::RectanglePlay(w)->Visible());
+  w.Scene()->UpdateScene();
+  Click(parts::imageArtist(w));
+  Click(parts::imageArtist(w));
   QDesktopServices::unsetUrlHandler("http");
   ASSERT_EQ(catcher.urls.size(), 2);
   EXPECT_EQ(catcher.urls[0], QUrl("http://" + QString::fromStdString(server.HostPort())));

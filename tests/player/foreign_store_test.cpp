@@ -1,6 +1,7 @@
 // Stores written by other tools and start steps that fail: every readable row is listed
 // under its own id, however large, and a failed step leaves the steps that do not need it.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include <QFile>
 
@@ -38,7 +39,7 @@ TEST_F(ForeignStore, RowsWithNullsTextsAndHugeIdsAreListedPlayedAddedAndDeleted)
   const TSongId ids[] = {1, 2, 3, 4, kBig};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(TagOf(i), ids[i]) << i;
   EXPECT_EQ(TitleOf(3), "未知歌曲");
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
 
   // The row with the huge id plays.
   EXPECT_EQ(CurConfig->now_psi, 4);
@@ -95,7 +96,7 @@ TEST_F(ForeignStore, AFailedStartStepLeavesTheStepsThatDoNotNeedIt) {
     const QString file = TaggedTone("handed.wav", 30, "Handed", "Singer");
     TunitMain& w = Open({"Zolta", file});
     ASSERT_NE(PlayerEngine, nullptr);
-    EXPECT_FALSE(w.dlgOpen1Filter.isEmpty());
+    EXPECT_FALSE(w.OpenDialogFilter().isEmpty());
     if (broken != kSongTable) {  // without the table no song can be stored
       EXPECT_EQ(PlayerEngine->CurSong(), file);
       EXPECT_EQ(TitleOf(Rows() - 1), "Handed");
@@ -106,7 +107,7 @@ TEST_F(ForeignStore, AFailedStartStepLeavesTheStepsThatDoNotNeedIt) {
     }
     if (broken != kSongTable) {
       ASSERT_EQ(Rows(), 2);
-      EXPECT_FALSE(w.imgTip->Visible());
+      EXPECT_FALSE(parts::imgTip(w)->Visible());
       EXPECT_EQ(TitleOf(0), "Kept");
     }
     if (broken != kRegistry) {  // the file types were written

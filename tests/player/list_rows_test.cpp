@@ -2,6 +2,7 @@
 // with the tip for an empty store, hovering with one delete button, and choosing a row by a
 // left click anywhere on it.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxImage.h"
 #include "platform/scene/TvxRectangle.h"
@@ -15,7 +16,7 @@ constexpr TAlphaColor kOrange = 0xFFFFA500;
 
 TEST_F(ListRows, ARowHoldsItsElevenPartsWithTheirBindingsAndSettings) {
   TunitMain& w = Open();
-  w.AddSongItem(*w.musicListBox, 42, "", "", "/music/a b.mp3");
+  w.AddSongItem(*parts::musicListBox(w), 42, "", "", "/music/a b.mp3");
   TvxListBoxItem* row = w.Row(0);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->Tag(), 42);
@@ -108,11 +109,11 @@ TEST_F(ListRows, ARowHoldsItsElevenPartsWithTheirBindingsAndSettings) {
   EXPECT_EQ(del->Resource(), "btnStyleBlack");
   EXPECT_EQ(del->Hint(), "删除歌曲");
   EXPECT_TRUE(del->ShowHint());
-  EXPECT_EQ(del->Bitmap(), w.bmplist1.Bitmap(16));
+  EXPECT_EQ(del->Bitmap(), w.BitmapList().Bitmap(16));
   EXPECT_TRUE(bool(del->OnClick));
 
   // Texts of blanks are kept as they are.
-  w.AddSongItem(*w.musicListBox, 43, " ", "  ", "http://host/s.mp3");
+  w.AddSongItem(*parts::musicListBox(w), 43, " ", "  ", "http://host/s.mp3");
   EXPECT_EQ(w.Row(1)->Binding("Caption"), "  -   ");
 }
 
@@ -150,7 +151,7 @@ TEST_F(ListRows, TheListLoadsInTheStoredOrderAndOnlineSongsPlayTheirAddress) {
     for (int i = 0; i < Rows(); ++i) titles << TitleOf(i);
     EXPECT_EQ(titles, expected) << sort;
     EXPECT_EQ(w.Row(titles.indexOf("Online"))->TagString(), "http://host/online.mp3");
-    EXPECT_FALSE(w.imgTip->Visible());
+    EXPECT_FALSE(parts::imgTip(w)->Visible());
     ExpectTagsStored();
   }
 }
@@ -158,13 +159,13 @@ TEST_F(ListRows, TheListLoadsInTheStoredOrderAndOnlineSongsPlayTheirAddress) {
 TEST_F(ListRows, AnEmptyStoreShowsTheTipAndNoRows) {
   TunitMain& w = Open();
   EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(w.imgTip->Visible());
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
   Shot("list-empty");
 }
 
 TEST_F(ListRows, HoveringLeavesOneDeleteButtonOnTheHoveredRowAndSelectsIt) {
   TunitMain& w = OpenWith(Tones(4, 1), 1001);
-  w.mainBs->UpdateScene();
+  w.Scene()->UpdateScene();
   auto visibleButtons = [&] {
     std::vector<int> out;
     for (int i = 0; i < Rows(); ++i)
@@ -172,15 +173,15 @@ TEST_F(ListRows, HoveringLeavesOneDeleteButtonOnTheHoveredRowAndSelectsIt) {
     return out;
   };
   for (int i : {0, 2, 1, 3, 3, 0}) {
-    w.mainBs->PointerMove(At(w.Row(i)));
+    w.Scene()->PointerMove(At(w.Row(i)));
     EXPECT_EQ(visibleButtons(), std::vector<int>{i});
-    EXPECT_EQ(w.musicListBox->ItemIndex(), i);
-    EXPECT_EQ(w.musicListBox->Cursor(), crHandPoint);
+    EXPECT_EQ(parts::musicListBox(w)->ItemIndex(), i);
+    EXPECT_EQ(parts::musicListBox(w)->Cursor(), crHandPoint);
   }
   // Below the last row: the default cursor, and the last button stays.
   const QPointF below = At(w.Row(3)) + QPointF(0, 60);
-  w.mainBs->PointerMove(below);
-  EXPECT_EQ(w.musicListBox->Cursor(), crDefault);
+  w.Scene()->PointerMove(below);
+  EXPECT_EQ(parts::musicListBox(w)->Cursor(), crDefault);
   EXPECT_EQ(visibleButtons(), std::vector<int>{0});
   Shot("list-hover");
 }
@@ -191,19 +192,19 @@ TEST_F(ListRows, ALeftClickAnywhereOnARowSwitchesPagesAndPlaysIt) {
   for (float dx : {-250.f, 0.f, 200.f}) {
     events.clear();
     TunitMain& w = OpenWith(Tones(3, 30), 1001, 0);
-    w.mainBs->UpdateScene();
+    w.Scene()->UpdateScene();
     for (int i : {0, 2})
       w.Row(i)->FindBinding<TvxRectangle>("backcolor")->Fill().SetColor(kOrange);
     const size_t before = Count("event 1002");
-    w.mainBs->PointerMove(At(w.Row(1)) + QPointF(dx, 0));
-    w.mainBs->Click(At(w.Row(1)) + QPointF(dx, 0));
+    w.Scene()->PointerMove(At(w.Row(1)) + QPointF(dx, 0));
+    w.Scene()->Click(At(w.Row(1)) + QPointF(dx, 0));
     EXPECT_EQ(CurConfig->now_psi, 1) << dx;
-    EXPECT_TRUE(w.RectanglePlay->Visible());
-    EXPECT_FALSE(w.RectangleList->Visible());
-    EXPECT_FALSE(w.LayoutTopcenterList->Visible());
-    EXPECT_TRUE(w.btnReturn->Visible());
-    EXPECT_TRUE(w.musicListBox->Enabled()) << "taken input again";
-    EXPECT_TRUE(w.RectanglePlay->Enabled());
+    EXPECT_TRUE(parts::RectanglePlay(w)->Visible());
+    EXPECT_FALSE(parts::RectangleList(w)->Visible());
+    EXPECT_FALSE(parts::LayoutTopcenterList(w)->Visible());
+    EXPECT_TRUE(parts::btnReturn(w)->Visible());
+    EXPECT_TRUE(parts::musicListBox(w)->Enabled()) << "taken input again";
+    EXPECT_TRUE(parts::RectanglePlay(w)->Enabled());
     EXPECT_EQ(Back(0), 0u) << "orange cleared";
     EXPECT_EQ(Back(2), 0u);
     EXPECT_EQ(Back(1), 0xFF808080u);
@@ -222,12 +223,12 @@ TEST_F(ListRows, ALeftClickAnywhereOnARowSwitchesPagesAndPlaysIt) {
 TEST_F(ListRows, ARightClickOrAClickBelowTheRowsDoesNothing) {
   UseServer();
   TunitMain& w = OpenWith(Tones(2, 30), 1001, 0);
-  w.mainBs->UpdateScene();
-  w.mainBs->Click(At(w.Row(1)), mbRight);
-  w.mainBs->Click(At(w.Row(1)) + QPointF(0, 80));
+  w.Scene()->UpdateScene();
+  w.Scene()->Click(At(w.Row(1)), mbRight);
+  w.Scene()->Click(At(w.Row(1)) + QPointF(0, 80));
   Run(0.5);
-  EXPECT_TRUE(w.RectangleList->Visible());
-  EXPECT_FALSE(w.RectanglePlay->Visible());
+  EXPECT_TRUE(parts::RectangleList(w)->Visible());
+  EXPECT_FALSE(parts::RectanglePlay(w)->Visible());
   EXPECT_EQ(CurConfig->now_psi, 0);
   Settle(300);
   EXPECT_EQ(Count("event 1002"), 0u);
@@ -236,18 +237,18 @@ TEST_F(ListRows, ARightClickOrAClickBelowTheRowsDoesNothing) {
 
 TEST_F(ListRows, ClickingThePlayingRowAgainLetsItsSongGoOn) {
   TunitMain& w = OpenWith(Tones(2, 30), 1001, 1);
-  w.mainBs->UpdateScene();
+  w.Scene()->UpdateScene();
   const size_t before = Count("event 1002");
-  w.mainBs->Click(At(w.Row(1)));
+  w.Scene()->Click(At(w.Row(1)));
   ASSERT_TRUE(WaitPlaying(before));
-  ASSERT_TRUE(WaitFor([&] { return w.musicProgress->Value() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return parts::musicProgress(w)->Value() > 0; }));
   w.btnReturnClick(nullptr);
   Run(1);
-  ASSERT_TRUE(w.RectangleList->Visible());
-  w.mainBs->UpdateScene();
+  ASSERT_TRUE(parts::RectangleList(w)->Visible());
+  w.Scene()->UpdateScene();
   const size_t playing = Count("event 1002");
-  w.mainBs->Click(At(w.Row(1)));
-  EXPECT_TRUE(w.RectanglePlay->Visible());
+  w.Scene()->Click(At(w.Row(1)));
+  EXPECT_TRUE(parts::RectanglePlay(w)->Visible());
   Settle(300);
   EXPECT_EQ(Count("event 1002"), playing);
   EXPECT_EQ(PlayerEngine->CurSong(), w.Row(1)->TagString());

@@ -2,6 +2,7 @@
 // text of a new length (in UTF-16 units), the hits' titles fill the panel, and picking one
 // marks the first row with that title on the list page and resets the box.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxRectangle.h"
 #include "platform/scene/controls/TvxHudTextBox.h"
@@ -32,25 +33,25 @@ class LocalSearch : public PlayListFixture {
   }
   // Slides the box in and clicks it (which selects all of its text).
   void OpenBox() {
-    Click(window->btnLocalSearch);
+    Click(parts::btnLocalSearch(*window));
     Run(0.8);
-    ASSERT_EQ(window->hudtextSearch->Position().X, 0);
-    window->mainBs->UpdateScene();
-    Click(window->hudtextSearch);
-    ASSERT_EQ(window->mainBs->Focused(), window->hudtextSearch);
+    ASSERT_EQ(parts::hudtextSearch(*window)->Position().X, 0);
+    window->Scene()->UpdateScene();
+    Click(parts::hudtextSearch(*window));
+    ASSERT_EQ(window->Scene()->Focused(), parts::hudtextSearch(*window));
   }
   void Type(QChar c) {
-    window->mainBs->KeyPress(uint16_t(c.toUpper().unicode()), c);
-    window->mainBs->KeyRelease(uint16_t(c.toUpper().unicode()), c);
+    window->Scene()->KeyPress(uint16_t(c.toUpper().unicode()), c);
+    window->Scene()->KeyRelease(uint16_t(c.toUpper().unicode()), c);
   }
   void Key(uint16_t key) {
-    window->mainBs->KeyPress(key);
-    window->mainBs->KeyRelease(key);
+    window->Scene()->KeyPress(key);
+    window->Scene()->KeyRelease(key);
   }
-  QStringList Hits() const { return window->StringListBoxSearch->Texts(); }
+  QStringList Hits() const { return parts::StringListBoxSearch(*window)->Texts(); }
   void Pick(int i) {
-    window->mainBs->UpdateScene();
-    TvxListBoxItem* item = window->StringListBoxSearch->ListItems(i);
+    window->Scene()->UpdateScene();
+    TvxListBoxItem* item = parts::StringListBoxSearch(*window)->ListItems(i);
     ASSERT_NE(item, nullptr);
     Click(item);
   }
@@ -61,56 +62,56 @@ class LocalSearch : public PlayListFixture {
 
 TEST_F(LocalSearch, TheButtonSlidesTheBoxInAndOut) {
   TunitMain& w = Open();
-  EXPECT_EQ(w.hudtextSearch->Position().X, 107);
-  Click(w.btnLocalSearch);
+  EXPECT_EQ(parts::hudtextSearch(w)->Position().X, 107);
+  Click(parts::btnLocalSearch(w));
   Run(0.8);
-  EXPECT_EQ(w.hudtextSearch->Position().X, 0);
-  Click(w.btnLocalSearch);
+  EXPECT_EQ(parts::hudtextSearch(w)->Position().X, 0);
+  Click(parts::btnLocalSearch(w));
   Run(0.2);
   // A click while it moves sends it out again.
-  Click(w.btnLocalSearch);
+  Click(parts::btnLocalSearch(w));
   Run(0.8);
-  EXPECT_EQ(w.hudtextSearch->Position().X, 107);
-  EXPECT_FALSE(w.RectangleSearch->Visible());
+  EXPECT_EQ(parts::hudtextSearch(w)->Position().X, 107);
+  EXPECT_FALSE(parts::RectangleSearch(w)->Visible());
 }
 
 TEST_F(LocalSearch, OnlyAKeyReleaseThatChangesTheLengthSearches) {
   TunitMain& w = OpenSongs({"xa1", "xab2", "xac3", "other", "x'q"});
   OpenBox();
-  EXPECT_EQ(w.hudtextSearch->SelText(), kPrompt);
+  EXPECT_EQ(parts::hudtextSearch(w)->SelText(), kPrompt);
   // A key that leaves the prompt as it is: eight units, Tag 8, no search.
   Key(vk::Shift);
-  EXPECT_FALSE(w.RectangleSearch->Visible());
-  EXPECT_EQ(w.hudtextSearch->Tag(), 8);
+  EXPECT_FALSE(parts::RectangleSearch(w)->Visible());
+  EXPECT_EQ(parts::hudtextSearch(w)->Tag(), 8);
   Type('a');
-  EXPECT_EQ(w.hudtextSearch->Text(), "a");
-  EXPECT_TRUE(w.RectangleSearch->Visible());
-  EXPECT_TRUE(w.StringListBoxSearch->HitTest());
+  EXPECT_EQ(parts::hudtextSearch(w)->Text(), "a");
+  EXPECT_TRUE(parts::RectangleSearch(w)->Visible());
+  EXPECT_TRUE(parts::StringListBoxSearch(w)->HitTest());
   EXPECT_EQ(Hits(), QStringList({"xa1", "xab2", "xac3"}));
   Type('b');
-  EXPECT_EQ(w.hudtextSearch->Text(), "ab");
+  EXPECT_EQ(parts::hudtextSearch(w)->Text(), "ab");
   EXPECT_EQ(Hits(), QStringList({"xab2"}));
   // c typed over the selected b: the length stays 2, so "ac" is not searched.
-  w.hudtextSearch->SetSelection(1, 1);
+  parts::hudtextSearch(w)->SetSelection(1, 1);
   Type('c');
-  EXPECT_EQ(w.hudtextSearch->Text(), "ac");
+  EXPECT_EQ(parts::hudtextSearch(w)->Text(), "ac");
   EXPECT_EQ(Hits(), QStringList({"xab2"}));
-  EXPECT_EQ(w.hudtextSearch->Tag(), 2);
+  EXPECT_EQ(parts::hudtextSearch(w)->Tag(), 2);
   // Emptying the box searches nothing and leaves the panel.
-  w.hudtextSearch->SelectAll();
+  parts::hudtextSearch(w)->SelectAll();
   Key(vk::Back);
-  EXPECT_EQ(w.hudtextSearch->Text(), "");
-  EXPECT_EQ(w.hudtextSearch->Tag(), 0);
-  EXPECT_TRUE(w.RectangleSearch->Visible());
+  EXPECT_EQ(parts::hudtextSearch(w)->Text(), "");
+  EXPECT_EQ(parts::hudtextSearch(w)->Tag(), 0);
+  EXPECT_TRUE(parts::RectangleSearch(w)->Visible());
   EXPECT_EQ(Hits(), QStringList({"xab2"}));
   // A quote is searched as a character; a character outside the BMP counts two units.
   Type('\'');
   EXPECT_EQ(Hits(), QStringList({"x'q"}));
-  w.hudtextSearch->SetText(QString::fromUtf16(u"\U0001F3B5"));
+  parts::hudtextSearch(w)->SetText(QString::fromUtf16(u"\U0001F3B5"));
   uint16_t key = 0;
   QChar ch;
-  w.hudtextSearchKeyUp(w.hudtextSearch, key, ch, 0);
-  EXPECT_EQ(w.hudtextSearch->Tag(), 2);
+  w.hudtextSearchKeyUp(parts::hudtextSearch(w), key, ch, 0);
+  EXPECT_EQ(parts::hudtextSearch(w)->Tag(), 2);
   EXPECT_TRUE(Hits().isEmpty());
   Shot("local-search");
 }
@@ -124,36 +125,36 @@ TEST_F(LocalSearch, PickingAHitMarksTheFirstRowWithItsTitleAndResetsTheBox) {
   Pick(1);
   EXPECT_EQ(Back(1), kOrange);
   EXPECT_EQ(Back(3), 0u) << "only the first of the same title";
-  EXPECT_EQ(w.musicListBox->ItemIndex(), 1);
-  EXPECT_EQ(w.hudtextSearch->Text(), kPrompt);
-  EXPECT_EQ(w.hudtextSearch->Tag(), 8);
-  EXPECT_FALSE(w.RectangleSearch->Visible());
-  EXPECT_FALSE(w.StringListBoxSearch->HitTest());
+  EXPECT_EQ(parts::musicListBox(w)->ItemIndex(), 1);
+  EXPECT_EQ(parts::hudtextSearch(w)->Text(), kPrompt);
+  EXPECT_EQ(parts::hudtextSearch(w)->Tag(), 8);
+  EXPECT_FALSE(parts::RectangleSearch(w)->Visible());
+  EXPECT_FALSE(parts::StringListBoxSearch(w)->HitTest());
   Run(0.8);
-  EXPECT_EQ(w.hudtextSearch->Position().X, 107);
+  EXPECT_EQ(parts::hudtextSearch(w)->Position().X, 107);
   ASSERT_TRUE(WaitFor([&] {
     for (const auto& r : server.Requests())
       if (r.body.find("StringListBoxSearch") != std::string::npos) return true;
     return false;
   }));
   // A click on a row clears the orange mark.
-  w.mainBs->UpdateScene();
-  w.mainBs->Click(At(w.Row(2)));
+  w.Scene()->UpdateScene();
+  w.Scene()->Click(At(w.Row(2)));
   EXPECT_EQ(Back(1), 0u);
 }
 
 TEST_F(LocalSearch, PickingFromTheNowPlayingPageReturnsToTheListFirst) {
   TunitMain& w = OpenSongs({"alpha", "beta", "gamma"});
-  w.mainBs->UpdateScene();
-  w.mainBs->Click(At(w.Row(0)));
-  ASSERT_TRUE(w.RectanglePlay->Visible());
+  w.Scene()->UpdateScene();
+  w.Scene()->Click(At(w.Row(0)));
+  ASSERT_TRUE(parts::RectanglePlay(w)->Visible());
   OpenBox();
   Type('g');
   ASSERT_EQ(Hits(), QStringList({"gamma"}));
   Pick(0);
   Run(1);
-  EXPECT_TRUE(w.RectangleList->Visible());
-  EXPECT_FALSE(w.RectanglePlay->Visible());
+  EXPECT_TRUE(parts::RectangleList(w)->Visible());
+  EXPECT_FALSE(parts::RectanglePlay(w)->Visible());
   EXPECT_EQ(Back(2), kOrange);
 }
 
@@ -165,21 +166,21 @@ TEST_F(LocalSearch, AHitWithoutARowMarksNothingAndLeavingThePanelHidesIt) {
   ASSERT_EQ(Hits(), QStringList({"gone"}));
   // The song was deleted after the search: its hit marks nothing, and the panel stays.
   DeleteRow(3);
-  ASSERT_TRUE(w.RectangleSearch->Visible());
+  ASSERT_TRUE(parts::RectangleSearch(w)->Visible());
   Pick(0);
-  EXPECT_TRUE(w.RectangleSearch->Visible());
+  EXPECT_TRUE(parts::RectangleSearch(w)->Visible());
   for (int i = 0; i < Rows(); ++i) EXPECT_EQ(Back(i), 0u);
   // An empty title shows as "未知歌曲" in the list, so its hit marks nothing either.
-  w.hudtextSearch->SetText("Q0");
+  parts::hudtextSearch(w)->SetText("Q0");
   uint16_t key = 0;
   QChar ch;
-  w.hudtextSearchKeyUp(w.hudtextSearch, key, ch, 0);
+  w.hudtextSearchKeyUp(parts::hudtextSearch(w), key, ch, 0);
   ASSERT_EQ(Hits(), QStringList({""}));
   Pick(0);
   EXPECT_EQ(Back(0), 0u);
-  w.StringListBoxSearchMouseLeave(w.StringListBoxSearch);
-  EXPECT_FALSE(w.RectangleSearch->Visible());
-  EXPECT_FALSE(w.StringListBoxSearch->HitTest());
+  w.StringListBoxSearchMouseLeave(parts::StringListBoxSearch(w));
+  EXPECT_FALSE(parts::RectangleSearch(w)->Visible());
+  EXPECT_FALSE(parts::StringListBoxSearch(w)->HitTest());
   EXPECT_EQ(Hits(), QStringList({""})) << "the results stay until the next search";
 }
 
@@ -202,20 +203,20 @@ TEST_F(LocalSearch, APickedRowScrolledOutAndBackShowsItsHighlightSelectionAndThe
     EXPECT_TRUE(w.Row(20)->IsSelected());
     EXPECT_TRUE(State(20)->Bitmap().isNull());
     EXPECT_EQ(Back(22), 0xFF808080u);
-    EXPECT_EQ(State(22)->Bitmap(), w.bmplist1.Bitmap(19));
+    EXPECT_EQ(State(22)->Bitmap(), w.BitmapList().Bitmap(19));
     EXPECT_FALSE(w.Row(22)->IsSelected());
     EXPECT_EQ(Back(21), 0u);
-    EXPECT_EQ(w.musicListBox->ItemIndex(), 20);
+    EXPECT_EQ(parts::musicListBox(w)->ItemIndex(), 20);
   };
   expectRows();
-  w.mainBs->UpdateScene();
-  const QPointF inList = At(w.musicListBox) + QPointF(0, 0);
-  for (int i = 0; i < 15; ++i) w.mainBs->PointerWheel(inList, -120);
+  w.Scene()->UpdateScene();
+  const QPointF inList = At(parts::musicListBox(w)) + QPointF(0, 0);
+  for (int i = 0; i < 15; ++i) w.Scene()->PointerWheel(inList, -120);
   EXPECT_EQ(w.Row(20), nullptr);
   EXPECT_EQ(w.Row(22), nullptr);
-  for (int i = 0; i < 15; ++i) w.mainBs->PointerWheel(inList, 120);
+  for (int i = 0; i < 15; ++i) w.Scene()->PointerWheel(inList, 120);
   ASSERT_NE(w.Row(20), nullptr);
   ASSERT_NE(w.Row(22), nullptr);
   expectRows();
-  EXPECT_LE(w.musicListBox->ItemsMade(), 14);
+  EXPECT_LE(parts::musicListBox(w)->ItemsMade(), 14);
 }

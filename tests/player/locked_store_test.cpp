@@ -55,7 +55,7 @@ TEST_F(LockedStore, SongsAddedWhileTheStoreIsHeldAreStoredOnceItIsFree) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < held) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_FALSE(w.FLedger->Idle()) << "the batch is still waiting";
+  EXPECT_FALSE(w.BatchesIdle()) << "the batch is still waiting";
   lock->Release();
   ASSERT_TRUE(WaitBatches());
   const auto stored = Stored();

@@ -3,6 +3,7 @@
 // durations and addresses that are not web addresses play nothing.
 #include "OnlineService.h"
 #include "PlayerFixture.h"
+#include "WindowParts.h"
 
 #include "platform/bass/bass.h"
 #include "platform/scene/TvxButton.h"
@@ -68,19 +69,19 @@ class OnlinePick : public PlayerFixture {
   TunitMain& Search(const std::vector<Result>& results) {
     service.AnswerSearch(Answer(results));
     TunitMain& w = Open();
-    Click(w.btnSearch);
-    Click(w.btnOL);
+    Click(parts::btnSearch(w));
+    Click(parts::btnOL(w));
     EXPECT_TRUE(WaitFor([&] { return !w.OnlineSearchPending(); }, 15000));
-    EXPECT_EQ(w.OLListBox->Count(), int(results.size()));
+    EXPECT_EQ(parts::OLListBox(w)->Count(), int(results.size()));
     return w;
   }
   Result Song(const std::string& name = "七里香") const {
     return {name, "周杰伦", "0:04", "七里香 专辑", service.Url(kSongPath)};
   }
   void Pick(int i, TMouseButton b = mbLeft) {
-    const QPointF p = At(window->OLListBox->ListItems(i));
-    window->mainBs->PointerDown(p, b);
-    window->mainBs->PointerUp(p, b);
+    const QPointF p = At(parts::OLListBox(*window)->ListItems(i));
+    window->Scene()->PointerDown(p, b);
+    window->Scene()->PointerUp(p, b);
   }
   TSongList Stored() const { return ListSongs(soAddTimeAsc); }
   bool WaitStored(size_t n) {
@@ -109,8 +110,8 @@ TEST_F(OnlinePick, PickedResultIsAppendedStoredAndPlaysItsStream) {
   }
   TunitMain& w = Search({Song("other"), Song()});
   ASSERT_EQ(w.RowCount(), 1);
-  w.olPage = 3;  // the online page's state is left as it was
-  const bool nextBefore = w.btnOLnext->Enabled();
+  w.SetOnlinePage(3);  // the online page's state is left as it was
+  const bool nextBefore = parts::btnOLnext(w)->Enabled();
   const int64_t before = QDateTime::currentDateTime().toString("yyMMddHHmm").toLongLong();
 
   Pick(1);
@@ -122,20 +123,20 @@ TEST_F(OnlinePick, PickedResultIsAppendedStoredAndPlaysItsStream) {
   EXPECT_EQ(row->Binding("songer"), "周杰伦");
   EXPECT_EQ(row->TagString(), QString::fromStdString(service.Url(kSongPath)));
   EXPECT_EQ(CurConfig->now_psi, 1);
-  EXPECT_TRUE(w.OLListBox->Enabled());
-  EXPECT_FALSE(w.RectangleOL->Visible());
-  EXPECT_FALSE(w.LayoutTopcenterSearch->Visible());
-  EXPECT_TRUE(w.RectanglePlay->Visible());
-  EXPECT_TRUE(w.RectanglePlay->Enabled());
-  EXPECT_FLOAT_EQ(w.RectanglePlay->Opacity(), 1);
-  EXPECT_EQ(w.RectanglePlay->Position().X, 0);
-  EXPECT_EQ(w.OLListBox->Count(), 2);
-  EXPECT_EQ(w.olPage, 3);
-  EXPECT_EQ(w.btnOLnext->Enabled(), nextBefore);
+  EXPECT_TRUE(parts::OLListBox(w)->Enabled());
+  EXPECT_FALSE(parts::RectangleOL(w)->Visible());
+  EXPECT_FALSE(parts::LayoutTopcenterSearch(w)->Visible());
+  EXPECT_TRUE(parts::RectanglePlay(w)->Visible());
+  EXPECT_TRUE(parts::RectanglePlay(w)->Enabled());
+  EXPECT_FLOAT_EQ(parts::RectanglePlay(w)->Opacity(), 1);
+  EXPECT_EQ(parts::RectanglePlay(w)->Position().X, 0);
+  EXPECT_EQ(parts::OLListBox(w)->Count(), 2);
+  EXPECT_EQ(w.OnlinePage(), 3);
+  EXPECT_EQ(parts::btnOLnext(w)->Enabled(), nextBefore);
 
   ASSERT_TRUE(WaitFor([&] { return Playing(); }, 8000));
   EXPECT_GE(SongRequests(), 1u);
-  EXPECT_EQ(w.vxtxtSongName->Text(), "七里香");
+  EXPECT_EQ(parts::vxtxtSongName(w)->Text(), "七里香");
 
   ASSERT_TRUE(WaitStored(2));
   const TSongList songs = Stored();
@@ -177,15 +178,15 @@ TEST_F(OnlinePick, SameResultTwiceGivesTwoRowsAndOneRecord) {
   for (int pick = 0; pick < 2; ++pick) {
     // Back to the online page through the list page, as the user goes.
     if (pick) {
-      Click(w.btnReturn);
-      Click(w.btnSearch);
-      ASSERT_TRUE(w.RectangleOL->Visible());
+      Click(parts::btnReturn(w));
+      Click(parts::btnSearch(w));
+      ASSERT_TRUE(parts::RectangleOL(w)->Visible());
     }
     const size_t requested = SongRequests();
     Pick(0);
     ASSERT_EQ(w.RowCount(), 3 + pick);
     EXPECT_EQ(CurConfig->now_psi, 2 + pick);
-    EXPECT_TRUE(w.OLListBox->Enabled());
+    EXPECT_TRUE(parts::OLListBox(w)->Enabled());
     // The first song plays when the second is picked: its row is unmarked, the new one
     // marked, and the stream is asked for again.
     EXPECT_TRUE(WaitFor([&] { return Playing() && SongRequests() > requested; }, 8000));
@@ -204,12 +205,12 @@ TEST_F(OnlinePick, SameResultTwiceGivesTwoRowsAndOneRecord) {
 TEST_F(OnlinePick, RightClickOrClickBelowTheRowsDoesNothing) {
   TunitMain& w = Search({Song()});
   Pick(0, mbRight);
-  const QPointF below = At(w.OLListBox) + QPointF(0, 100);
-  window->mainBs->PointerDown(below);
-  window->mainBs->PointerUp(below);
+  const QPointF below = At(parts::OLListBox(w)) + QPointF(0, 100);
+  window->Scene()->PointerDown(below);
+  window->Scene()->PointerUp(below);
   EXPECT_EQ(w.RowCount(), 0);
-  EXPECT_TRUE(w.RectangleOL->Visible());
-  EXPECT_TRUE(w.OLListBox->Enabled());
+  EXPECT_TRUE(parts::RectangleOL(w)->Visible());
+  EXPECT_TRUE(parts::OLListBox(w)->Enabled());
   // A pick afterwards still counts once.
   Pick(0);
   EXPECT_EQ(w.RowCount(), 1);
@@ -231,14 +232,14 @@ TEST_F(OnlinePick, UnreadableDurationKeepsTheRowButStoresAndPlaysNothing) {
     ASSERT_EQ(w.RowCount(), i + 1);
     EXPECT_EQ(w.Row(i)->Binding("title"), QString::fromStdString(results[size_t(i)].name));
     EXPECT_EQ(CurConfig->now_psi, 0);
-    EXPECT_TRUE(w.OLListBox->Enabled());
-    EXPECT_TRUE(w.RectangleOL->Visible());
-    EXPECT_FALSE(w.RectanglePlay->Visible());
+    EXPECT_TRUE(parts::OLListBox(w)->Enabled());
+    EXPECT_TRUE(parts::RectangleOL(w)->Visible());
+    EXPECT_FALSE(parts::RectanglePlay(w)->Visible());
   }
   // A good pick after them is stored alone and plays.
   Result good = Song();
   service.AnswerSearch(Answer({good}));
-  Click(w.btnOL);
+  Click(parts::btnOL(w));
   ASSERT_TRUE(WaitFor([&] { return !w.OnlineSearchPending(); }, 15000));
   Pick(0);
   ASSERT_TRUE(WaitStored(1));
@@ -263,15 +264,15 @@ TEST_F(OnlinePick, AddressThatIsNotAWebAddressIsNeverOpened) {
   }
   TunitMain& w = Search(results);
   // The results are listed as the service gave them.
-  ASSERT_EQ(w.OLListBox->Count(), int(addresses.size()));
+  ASSERT_EQ(parts::OLListBox(w)->Count(), int(addresses.size()));
   for (int i = 0; i < int(addresses.size()); ++i) {
     SCOPED_TRACE(addresses[size_t(i)]);
-    EXPECT_EQ(w.OLListBox->ListItems(i)->Binding("url"),
+    EXPECT_EQ(parts::OLListBox(w)->ListItems(i)->Binding("url"),
               QString::fromStdString(addresses[size_t(i)]));
     Pick(i);
     EXPECT_EQ(w.RowCount(), 0);
-    EXPECT_TRUE(w.OLListBox->Enabled());
-    EXPECT_TRUE(w.RectangleOL->Visible());
+    EXPECT_TRUE(parts::OLListBox(w)->Enabled());
+    EXPECT_TRUE(parts::RectangleOL(w)->Visible());
   }
   Run(0.5);
   EXPECT_NE(PlayerEngine->EngineState(), esPlaying);
@@ -312,7 +313,7 @@ TEST_F(OnlinePick, NewRowIsLastInAnyOrderAndEmptyTextsStayEmptyInTheStore) {
   blank.album.clear();
   TunitMain& w = Search({blank});
   ASSERT_EQ(w.RowCount(), 3);
-  EXPECT_EQ(w.OLListBox->ListItems(0)->Binding("oltitle"), "-");
+  EXPECT_EQ(parts::OLListBox(w)->ListItems(0)->Binding("oltitle"), "-");
   Pick(0);
   ASSERT_EQ(w.RowCount(), 4);
   EXPECT_EQ(CurConfig->now_psi, 3);

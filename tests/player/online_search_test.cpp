@@ -3,6 +3,7 @@
 // hovering, and answers that fail or make no sense.
 #include "OnlineService.h"
 #include "PlayerFixture.h"
+#include "WindowParts.h"
 
 #include "platform/http/HttpClient.h"
 #include "platform/scene/TvxButton.h"
@@ -52,14 +53,14 @@ class OnlineSearch : public PlayerFixture {
     platform::SetApplicationExceptionHandler([this](std::exception_ptr e) {
       failures.push_back(e);
     });
-    Click(w.btnSearch);
-    EXPECT_TRUE(w.RectangleOL->Visible());
-    EXPECT_TRUE(w.LayoutTopcenterSearch->Visible());
+    Click(parts::btnSearch(w));
+    EXPECT_TRUE(parts::RectangleOL(w)->Visible());
+    EXPECT_TRUE(parts::LayoutTopcenterSearch(w)->Visible());
     return w;
   }
 
-  int Rows() const { return window->OLListBox->Count(); }
-  TvxListBoxItem* OLRow(int i) const { return window->OLListBox->ListItems(i); }
+  int Rows() const { return parts::OLListBox(*window)->Count(); }
+  TvxListBoxItem* OLRow(int i) const { return parts::OLListBox(*window)->ListItems(i); }
   QString RowText(int i, const char* binding) const {
     return OLRow(i)->Binding(QString::fromUtf8(binding));
   }
@@ -113,8 +114,8 @@ class OnlineSearch : public PlayerFixture {
 
 TEST_F(OnlineSearch, QueryIsTheBoxTextEncodedByteByByteAtPageZero) {
   TunitMain& w = OpenOnline();
-  EXPECT_EQ(w.textSearch->Text(), "输入搜索歌曲名");
-  Search(w.btnOL);
+  EXPECT_EQ(parts::textSearch(w)->Text(), "输入搜索歌曲名");
+  Search(parts::btnOL(w));
   EXPECT_EQ(LastSearch(), std::string(kTarget) +
                               "%E8%BE%93%E5%85%A5%E6%90%9C%E7%B4%A2%E6%AD%8C%E6%9B%B2%E5%90%8D"
                               "&page=0");
@@ -128,8 +129,8 @@ TEST_F(OnlineSearch, QueryIsTheBoxTextEncodedByteByByteAtPageZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    w.textSearch->SetText(c.text);
-    Search(w.btnOL);
+    parts::textSearch(w)->SetText(c.text);
+    Search(parts::btnOL(w));
     EXPECT_EQ(LastSearch(), std::string(kTarget) + c.query + "&page=0");
     EXPECT_EQ(Rows(), 3);
   }
@@ -146,7 +147,7 @@ TEST_F(OnlineSearch, ResultRowsHoldTheAnswerAsTabled) {
       "\"},"
       "{\"name\":7,\"singer\":true,\"duration\":245,\"album\":null,\"mp3\":[\"x\"]}]}");
   TunitMain& w = OpenOnline();
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   ASSERT_EQ(Rows(), 4);
 
   TvxListBoxItem* row = OLRow(0);
@@ -223,12 +224,12 @@ TEST_F(OnlineSearch, FullPageEnablesNextAndShortPageEndsPaging) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
     service.AnswerSearch(c.body);
-    Search(w.btnOL);
+    Search(parts::btnOL(w));
     EXPECT_EQ(Rows(), c.rows);
-    EXPECT_EQ(w.btnOLnext->Enabled(), c.next);
-    EXPECT_EQ(w.olHasMore, c.hasMore);
-    EXPECT_EQ(w.olPage, 0);
-    EXPECT_FALSE(w.btnOLper->Enabled());
+    EXPECT_EQ(parts::btnOLnext(w)->Enabled(), c.next);
+    EXPECT_EQ(w.OnlineHasMore(), c.hasMore);
+    EXPECT_EQ(w.OnlinePage(), 0);
+    EXPECT_FALSE(parts::btnOLper(w)->Enabled());
   }
 }
 
@@ -242,17 +243,17 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
   TunitMain& w = OpenOnline();
 
   // Before any search: next does nothing, previous keeps page 0; both as the form made them.
-  EXPECT_TRUE(w.btnOLnext->Enabled());
-  EXPECT_TRUE(w.btnOLper->Enabled());
-  Search(w.btnOLnext);
-  Search(w.btnOLper);
-  EXPECT_EQ(w.olPage, 0);
-  EXPECT_FALSE(w.olHasMore);
+  EXPECT_TRUE(parts::btnOLnext(w)->Enabled());
+  EXPECT_TRUE(parts::btnOLper(w)->Enabled());
+  Search(parts::btnOLnext(w));
+  Search(parts::btnOLper(w));
+  EXPECT_EQ(w.OnlinePage(), 0);
+  EXPECT_FALSE(w.OnlineHasMore());
   EXPECT_TRUE(service.Searches().empty());
-  EXPECT_TRUE(w.btnOLper->Enabled());
+  EXPECT_TRUE(parts::btnOLper(w)->Enabled());
 
-  w.textSearch->SetText("abc");
-  Search(w.btnOL);
+  parts::textSearch(w)->SetText("abc");
+  Search(parts::btnOL(w));
   const struct {
     TvxVisualObject* button;
     const char* page;  // nullptr: no request
@@ -260,15 +261,15 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
     bool hasMore, per, next;
     QString firstRow;
   } steps[] = {
-      {w.btnOLnext, "1", 1, true, true, true, "song100-singer100"},
-      {w.btnOLnext, "2", 2, false, true, false, "song200-singer200"},
-      {w.btnOLper, "1", 1, true, true, true, "song100-singer100"},
-      {w.btnOLper, "0", 0, true, false, true, "song0-singer0"},
-      {w.btnOLnext, "1", 1, true, true, true, "song100-singer100"},
-      {w.btnOLnext, "2", 2, false, true, false, "song200-singer200"},
+      {parts::btnOLnext(w), "1", 1, true, true, true, "song100-singer100"},
+      {parts::btnOLnext(w), "2", 2, false, true, false, "song200-singer200"},
+      {parts::btnOLper(w), "1", 1, true, true, true, "song100-singer100"},
+      {parts::btnOLper(w), "0", 0, true, false, true, "song0-singer0"},
+      {parts::btnOLnext(w), "1", 1, true, true, true, "song100-singer100"},
+      {parts::btnOLnext(w), "2", 2, false, true, false, "song200-singer200"},
       // A disabled next button takes no click.
-      {w.btnOLnext, nullptr, 2, false, true, false, "song200-singer200"},
-      {w.btnOLper, "1", 1, true, true, true, "song100-singer100"},
+      {parts::btnOLnext(w), nullptr, 2, false, true, false, "song200-singer200"},
+      {parts::btnOLper(w), "1", 1, true, true, true, "song100-singer100"},
   };
   size_t requests = 1;
   for (const auto& s : steps) {
@@ -279,46 +280,46 @@ TEST_F(OnlineSearch, PagingForwardAndBackFollowsTheStateTable) {
     if (s.page) {
       EXPECT_EQ(LastSearch(), std::string(kTarget) + "abc&page=" + s.page);
     }
-    EXPECT_EQ(w.olPage, s.olPage);
-    EXPECT_EQ(w.olHasMore, s.hasMore);
-    EXPECT_EQ(w.btnOLper->Enabled(), s.per);
-    EXPECT_EQ(w.btnOLnext->Enabled(), s.next);
+    EXPECT_EQ(w.OnlinePage(), s.olPage);
+    EXPECT_EQ(w.OnlineHasMore(), s.hasMore);
+    EXPECT_EQ(parts::btnOLper(w)->Enabled(), s.per);
+    EXPECT_EQ(parts::btnOLnext(w)->Enabled(), s.next);
     EXPECT_EQ(RowText(0, "oltitle"), s.firstRow);
   }
   // The handler itself refuses next once no further page may exist.
   service.AnswerSearch(SongList(3));
-  Search(w.btnOLnext);  // page 2, short
-  ASSERT_FALSE(w.olHasMore);
+  Search(parts::btnOLnext(w));  // page 2, short
+  ASSERT_FALSE(w.OnlineHasMore());
   const size_t before = service.Searches().size();
   w.btnOLnextClick(nullptr);
   EXPECT_EQ(service.Searches().size(), before);
-  EXPECT_EQ(w.olPage, 2);
+  EXPECT_EQ(w.OnlinePage(), 2);
   EXPECT_EQ(Rows(), 3);
   // Paging sends no statistic; each new search does.
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   EXPECT_EQ(ClicksOf("btnOL", 2), 2u);
   for (const auto& c : service.Clicks()) EXPECT_TRUE(c == "btnOL" || c == "btnSearch") << c;
 }
 
 TEST_F(OnlineSearch, ReturnReleasedInTheBoxSearchesLikeTheButton) {
   TunitMain& w = OpenOnline();
-  window->mainBs->Click(At(w.textSearch));
-  ASSERT_EQ(window->mainBs->Focused(), w.textSearch);
-  w.textSearch->SetText("x.y_z");
-  w.olPage = 4;
-  window->mainBs->KeyPress(13);
+  window->Scene()->Click(At(parts::textSearch(w)));
+  ASSERT_EQ(window->Scene()->Focused(), parts::textSearch(w));
+  parts::textSearch(w)->SetText("x.y_z");
+  w.SetOnlinePage(4);
+  window->Scene()->KeyPress(13);
   EXPECT_TRUE(service.Searches().empty());  // on release, not on press
-  window->mainBs->KeyRelease(13);
+  window->Scene()->KeyRelease(13);
   ASSERT_TRUE(Answered());
   ASSERT_EQ(service.Searches().size(), 1u);
   EXPECT_EQ(LastSearch(), std::string(kTarget) + "x.y_z&page=0");
-  EXPECT_EQ(w.olPage, 0);
+  EXPECT_EQ(w.OnlinePage(), 0);
   EXPECT_EQ(Rows(), 3);
   EXPECT_EQ(ClicksOf("btnOL", 1), 1u);
   // Other keys do nothing.
   for (uint16_t key : {uint16_t(32), uint16_t(27), uint16_t('M'), uint16_t(9)}) {
-    window->mainBs->KeyPress(key);
-    window->mainBs->KeyRelease(key);
+    window->Scene()->KeyPress(key);
+    window->Scene()->KeyRelease(key);
   }
   EXPECT_EQ(service.Searches().size(), 1u);
 }
@@ -326,39 +327,39 @@ TEST_F(OnlineSearch, ReturnReleasedInTheBoxSearchesLikeTheButton) {
 TEST_F(OnlineSearch, MouseUpInTheBoxSelectsAllItsText) {
   TunitMain& w = OpenOnline();
   for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
-    w.textSearch->SetText("周杰伦 七里香");
-    w.textSearch->SetSelection(1, 1);
-    const QPointF p = At(w.textSearch);
-    window->mainBs->PointerDown(p, b);
-    window->mainBs->PointerUp(p, b);
-    EXPECT_EQ(w.textSearch->SelStart(), 0) << b;
-    EXPECT_EQ(w.textSearch->SelText(), "周杰伦 七里香") << b;
+    parts::textSearch(w)->SetText("周杰伦 七里香");
+    parts::textSearch(w)->SetSelection(1, 1);
+    const QPointF p = At(parts::textSearch(w));
+    window->Scene()->PointerDown(p, b);
+    window->Scene()->PointerUp(p, b);
+    EXPECT_EQ(parts::textSearch(w)->SelStart(), 0) << b;
+    EXPECT_EQ(parts::textSearch(w)->SelText(), "周杰伦 七里香") << b;
   }
   EXPECT_TRUE(service.Searches().empty());
 }
 
 TEST_F(OnlineSearch, HoverMovesTheRowButtonAndEmptySpaceOnlyResetsTheCursor) {
   TunitMain& w = OpenOnline();
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   ASSERT_EQ(Rows(), 3);
   auto over = [&](int i) { return At(OLRow(i)); };
-  window->mainBs->PointerMove(over(1));
-  EXPECT_EQ(w.OLListBox->Cursor(), crHandPoint);
-  EXPECT_EQ(w.OLListBox->Selected(), OLRow(1));
+  window->Scene()->PointerMove(over(1));
+  EXPECT_EQ(parts::OLListBox(w)->Cursor(), crHandPoint);
+  EXPECT_EQ(parts::OLListBox(w)->Selected(), OLRow(1));
   EXPECT_TRUE(LouVisible(1));
-  window->mainBs->PointerMove(over(2));
+  window->Scene()->PointerMove(over(2));
   EXPECT_FALSE(LouVisible(1));
   EXPECT_TRUE(LouVisible(2));
-  EXPECT_EQ(w.OLListBox->Selected(), OLRow(2));
+  EXPECT_EQ(parts::OLListBox(w)->Selected(), OLRow(2));
   // Below the last row.
-  const QPointF empty = At(w.OLListBox) + QPointF(0, 100);
-  window->mainBs->PointerMove(empty);
-  EXPECT_EQ(w.OLListBox->Cursor(), crDefault);
+  const QPointF empty = At(parts::OLListBox(w)) + QPointF(0, 100);
+  window->Scene()->PointerMove(empty);
+  EXPECT_EQ(parts::OLListBox(w)->Cursor(), crDefault);
   EXPECT_TRUE(LouVisible(2));
-  EXPECT_EQ(w.OLListBox->Selected(), OLRow(2));
+  EXPECT_EQ(parts::OLListBox(w)->Selected(), OLRow(2));
   // Only the first visible one is hidden by the walk.
   OLRow(0)->FindBinding("olloubtn")->SetVisible(true);
-  window->mainBs->PointerMove(over(1));
+  window->Scene()->PointerMove(over(1));
   EXPECT_FALSE(LouVisible(0));
   EXPECT_TRUE(LouVisible(1));
   EXPECT_TRUE(LouVisible(2));
@@ -394,7 +395,7 @@ TEST_F(OnlineSearch, AnswersThatAreNotAListAddNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     service.AnswerSearch(SongList(19));
-    Search(w.btnOL);
+    Search(parts::btnOL(w));
     ASSERT_EQ(Rows(), 19);
     service.AnswerSearch([&](const RecordedRequest&) { return c.answer; });
     // The same again, with the failure that reaches the application's handler.
@@ -404,27 +405,27 @@ TEST_F(OnlineSearch, AnswersThatAreNotAListAddNothing) {
     EXPECT_EQ(FailedWithHttpError(), c.failed);
     EXPECT_EQ(failures.size(), c.failed ? 1u : 0u);
     EXPECT_EQ(Rows(), 0);
-    EXPECT_TRUE(w.olHasMore);
-    EXPECT_FALSE(w.btnOLnext->Enabled());
-    EXPECT_FALSE(w.btnOLper->Enabled());
+    EXPECT_TRUE(w.OnlineHasMore());
+    EXPECT_FALSE(parts::btnOLnext(w)->Enabled());
+    EXPECT_FALSE(parts::btnOLper(w)->Enabled());
     // Through the scene the failure ends in the application's handler.
-    Search(w.btnOL);
+    Search(parts::btnOL(w));
     EXPECT_EQ(Rows(), 0);
   }
   // A failed next page keeps the page advanced and previous enabled.
   service.AnswerSearch(SongList(19));
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   service.AnswerSearch([&](const RecordedRequest&) { return status(503, ""); });
-  Search(w.btnOLnext);
-  EXPECT_EQ(w.olPage, 1);
-  EXPECT_TRUE(w.btnOLper->Enabled());
-  EXPECT_TRUE(w.btnOLnext->Enabled());
+  Search(parts::btnOLnext(w));
+  EXPECT_EQ(w.OnlinePage(), 1);
+  EXPECT_TRUE(parts::btnOLper(w)->Enabled());
+  EXPECT_TRUE(parts::btnOLnext(w)->Enabled());
   EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
   TunitMain& w = OpenOnline();
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   ASSERT_EQ(Rows(), 3);
 
   // Nothing listens.
@@ -437,12 +438,12 @@ TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
   ASSERT_TRUE(Answered());
   EXPECT_TRUE(FailedWithHttpError());
   EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(w.olHasMore);
+  EXPECT_TRUE(w.OnlineHasMore());
 
   // Accepts, reads the request and never answers: the client's time limit ends it.
   service.Use(500, 1000);
   service.AnswerSearch(SongList(3));
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   ASSERT_EQ(Rows(), 3);
   service.AnswerSearch([](const RecordedRequest&) {
     CannedAnswer a;
@@ -451,17 +452,17 @@ TEST_F(OnlineSearch, DeadOrSilentServiceLeavesTheListEmptyWithinTheTimeLimit) {
   });
   QElapsedTimer t;
   t.start();
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   EXPECT_LT(t.elapsed(), 4000);  // the server would hold it for 5 s
   EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(w.olHasMore);
-  EXPECT_FALSE(w.btnOLnext->Enabled());
+  EXPECT_TRUE(w.OnlineHasMore());
+  EXPECT_FALSE(parts::btnOLnext(w)->Enabled());
 
   // The window answers again at once.
   service.AnswerSearch(SongList(19));
-  Search(w.btnOL);
+  Search(parts::btnOL(w));
   EXPECT_EQ(Rows(), 19);
-  EXPECT_TRUE(w.btnOLnext->Enabled());
+  EXPECT_TRUE(parts::btnOLnext(w)->Enabled());
 
   // No search host set: the request fails the same way.
   s.SearchHost.clear();

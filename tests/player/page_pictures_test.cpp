@@ -1,6 +1,7 @@
 // A picture of every page, written to the build folder for people to look at, with checks
 // that each page really shows its own content.
 #include "PlayerFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxButton.h"
 #include "platform/scene/TvxImage.h"
@@ -43,23 +44,23 @@ using PagePictures = PlayerFixture;
 TEST_F(PagePictures, EveryPageIsDrawn) {
   TunitMain& w0 = Open();
   const QImage emptyList = Shot("list-empty");
-  EXPECT_TRUE(w0.imgTip->Visible());
+  EXPECT_TRUE(parts::imgTip(w0)->Visible());
   window.reset();
 
   StoreSongs(8);
   TunitMain& w = Open();
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
   const QImage list = Shot("list-rows");
   EXPECT_GT(Differing(emptyList, list), 500);
 
-  w.RectangleList->SetVisible(false);
-  w.RectanglePlay->SetVisible(true);
-  w.RectanglePlay->SetOpacity(1);
-  w.btnReturn->SetVisible(true);
-  w.btnReturn->SetOpacity(1);
-  w.LayoutTopcenterList->SetVisible(false);
-  w.vxtxtSinger->SetText(QStringLiteral("周杰伦"));
-  w.vxtxtSongName->SetText(QStringLiteral("晴天"));
+  parts::RectangleList(w)->SetVisible(false);
+  parts::RectanglePlay(w)->SetVisible(true);
+  parts::RectanglePlay(w)->SetOpacity(1);
+  parts::btnReturn(w)->SetVisible(true);
+  parts::btnReturn(w)->SetOpacity(1);
+  parts::LayoutTopcenterList(w)->SetVisible(false);
+  parts::vxtxtSinger(w)->SetText(QStringLiteral("周杰伦"));
+  parts::vxtxtSongName(w)->SetText(QStringLiteral("晴天"));
   w.ShowDisc();
   const QImage playing = Shot("now-playing");
   EXPECT_GT(Differing(list, playing), 500);
@@ -79,19 +80,19 @@ TEST_F(PagePictures, EveryPageIsDrawn) {
 
   // The pop-ups: pictured while open, then closed by their cancel buttons.
   QImage deletePop, suggest;
-  w.labelDel->SetText(QStringLiteral("确定要删除这首歌曲吗？"));
+  parts::labelDel(w)->SetText(QStringLiteral("确定要删除这首歌曲吗？"));
   QTimer::singleShot(0, [&] {
     Run(0.6);
     deletePop = Shot("popup-delete");
-    w.MsgPop->Close(mrNo);
+    parts::MsgPop(w)->Close(mrNo);
   });
-  EXPECT_EQ(w.MsgPop->ShowModal(), mrNo);
+  EXPECT_EQ(parts::MsgPop(w)->ShowModal(), mrNo);
   QTimer::singleShot(0, [&] {
     Run(0.6);
     suggest = Shot("popup-suggest");
-    w.suggestPop->Close(mrNo);
+    parts::suggestPop(w)->Close(mrNo);
   });
-  EXPECT_EQ(w.suggestPop->ShowModal(), mrNo);
+  EXPECT_EQ(parts::suggestPop(w)->ShowModal(), mrNo);
   EXPECT_GT(Differing(online, deletePop), 500);
   EXPECT_GT(Differing(deletePop, suggest), 200);
 }

@@ -2,6 +2,7 @@
 // next-song rule of the three modes (and of a damaged mode), the end of a song, play, pause
 // and resume by the engine's state, the already-playing mark, and the retry after failures.
 #include "PlaybackFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxButton.h"
@@ -21,7 +22,7 @@ TEST_F(PlaybackControl, MarkingMovesTheGreyBackgroundAndTheEmptyPicture) {
   TunitMain& w = OpenWith(Tones(3, 5), 1001);
   w.MarkPlayingRow(0, 2);
   EXPECT_EQ(Back(2), kMarked);
-  EXPECT_EQ(State(2)->Bitmap(), w.bmplist1.Bitmap(19));
+  EXPECT_EQ(State(2)->Bitmap(), w.BitmapList().Bitmap(19));
   EXPECT_EQ(Back(0), 0u);
   State(2)->SetTag(1);
   w.MarkPlayingRow(2, 1);
@@ -32,7 +33,7 @@ TEST_F(PlaybackControl, MarkingMovesTheGreyBackgroundAndTheEmptyPicture) {
   // Marked again in place: the mark is set only while the progress bar is not at 0.
   w.MarkPlayingRow(1, 1);
   EXPECT_EQ(State(1)->Tag(), 0);
-  w.musicProgress->SetValue(1500);
+  parts::musicProgress(w)->SetValue(1500);
   w.MarkPlayingRow(1, 1);
   EXPECT_EQ(State(1)->Tag(), 1);
   EXPECT_EQ(Back(1), kMarked);
@@ -48,14 +49,14 @@ TEST_F(PlaybackControl, NextInListLoopAndSingleLoopWrapsAndStartsTheRow) {
     events.clear();
     ForgetReports();
     TunitMain& w = OpenWith(Tones(3, 5), mode, 2);
-    w.vxtxtSinger->SetText("");
+    parts::vxtxtSinger(w)->SetText("");
     w.btnNextClick(nullptr);
     EXPECT_EQ(CurConfig->now_psi, 0) << mode;
     EXPECT_EQ(Back(0), kMarked);
     EXPECT_EQ(Back(2), 0u);
     EXPECT_EQ(PlayerEngine->CurSong(), w.Row(0)->TagString());
-    EXPECT_EQ(w.vxtxtSinger->Text(), "Singer0");
-    EXPECT_EQ(w.vxtxtSongName->Text(), "Title0");
+    EXPECT_EQ(parts::vxtxtSinger(w)->Text(), "Singer0");
+    EXPECT_EQ(parts::vxtxtSongName(w)->Text(), "Title0");
     ASSERT_TRUE(WaitPlaying(0)) << mode;
     ASSERT_TRUE(WaitReports(1));
     w.btnNextClick(nullptr);
@@ -128,13 +129,13 @@ TEST_F(PlaybackControl, TheEndOfASongRepeatsInSingleLoopAndMovesOnOtherwise) {
 TEST_F(PlaybackControl, AModeOutsideTheThreeKeepsTheRowButStillSpinsAndShows) {
   UseServer();
   TunitMain& w = OpenWith(Tones(2, 5), 999, 1);
-  w.RectanglePlay->SetVisible(true);
-  w.imageDisc->SetVisible(true);
-  w.vxtxtSongName->SetText("");
+  parts::RectanglePlay(w)->SetVisible(true);
+  parts::imageDisc(w)->SetVisible(true);
+  parts::vxtxtSongName(w)->SetText("");
   w.btnNextClick(nullptr);
   EXPECT_EQ(CurConfig->now_psi, 1);
-  EXPECT_TRUE(w.FloatAnimation2->Running());
-  EXPECT_EQ(w.vxtxtSongName->Text(), "Title1");
+  EXPECT_TRUE(parts::FloatAnimation2(w)->Running());
+  EXPECT_EQ(parts::vxtxtSongName(w)->Text(), "Title1");
   // The end of a song goes the same way: nothing starts.
   w.AudioFinish(esFinished);
   Settle(300);
@@ -147,24 +148,24 @@ TEST_F(PlaybackControl, AModeOutsideTheThreeKeepsTheRowButStillSpinsAndShows) {
 
 TEST_F(PlaybackControl, PlayPausesAndResumesByTheEnginesStateWithItsPicture) {
   TunitMain& w = OpenWith(Tones(2, 5), 1001, 1);
-  w.RectanglePlay->SetVisible(true);
-  w.imageDisc->SetVisible(true);
-  const QImage play = w.bmplist1.Bitmap(7), pause = w.bmplist1.Bitmap(8);
-  EXPECT_EQ(w.btnPlay->Bitmap(), play);
+  parts::RectanglePlay(w)->SetVisible(true);
+  parts::imageDisc(w)->SetVisible(true);
+  const QImage play = w.BitmapList().Bitmap(7), pause = w.BitmapList().Bitmap(8);
+  EXPECT_EQ(parts::btnPlay(w)->Bitmap(), play);
   w.btnPlayClick(nullptr);
   EXPECT_EQ(PlayerEngine->CurSong(), w.Row(1)->TagString());
   ASSERT_TRUE(WaitPlaying(0));
-  EXPECT_EQ(w.btnPlay->Bitmap(), pause);
-  EXPECT_EQ(w.musicListBox->Selected(), w.Row(1));
-  EXPECT_TRUE(w.FloatAnimation2->Running());
+  EXPECT_EQ(parts::btnPlay(w)->Bitmap(), pause);
+  EXPECT_EQ(parts::musicListBox(w)->Selected(), w.Row(1));
+  EXPECT_TRUE(parts::FloatAnimation2(w)->Running());
   w.btnPlayClick(nullptr);
   EXPECT_EQ(PlayerEngine->EngineState(), esPaused);
-  EXPECT_EQ(w.btnPlay->Bitmap(), play);
-  EXPECT_FALSE(w.FloatAnimation2->Running());
+  EXPECT_EQ(parts::btnPlay(w)->Bitmap(), play);
+  EXPECT_FALSE(parts::FloatAnimation2(w)->Running());
   w.btnPlayClick(nullptr);
   EXPECT_EQ(PlayerEngine->EngineState(), esPlaying);
-  EXPECT_EQ(w.btnPlay->Bitmap(), pause);
-  EXPECT_TRUE(w.FloatAnimation2->Running());
+  EXPECT_EQ(parts::btnPlay(w)->Bitmap(), pause);
+  EXPECT_TRUE(parts::FloatAnimation2(w)->Running());
   // At the end of a song, opening or failed the button does nothing.
   for (int32_t state : {esFinished, esOpeningURL, esOpenFailed}) {
     PlayerEngine->SetEngineState(state);
@@ -189,7 +190,7 @@ TEST_F(PlaybackControl, TheRowAlreadyPlayingIsNotRestartedUnlessTheBarStandsAtZe
   TunitMain& w = OpenWith(Tones(2, 5), 1001, 0);
   Choose(0);
   ASSERT_TRUE(WaitPlaying(0));
-  ASSERT_TRUE(WaitFor([&] { return w.musicProgress->Value() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return parts::musicProgress(w)->Value() > 0; }));
   ASSERT_TRUE(WaitReports(1));
   Choose(0);
   EXPECT_EQ(State(0)->Tag(), 1);
@@ -199,7 +200,7 @@ TEST_F(PlaybackControl, TheRowAlreadyPlayingIsNotRestartedUnlessTheBarStandsAtZe
   // Stopped with the bar at 0, choosing it starts it again.
   ticksOn = false;
   PlayerEngine->Stop();
-  w.musicProgress->SetValue(0);
+  parts::musicProgress(w)->SetValue(0);
   Choose(0);
   EXPECT_EQ(State(0)->Tag(), 0);
   ASSERT_TRUE(WaitPlaying(1));
@@ -210,10 +211,10 @@ TEST_F(PlaybackControl, TheOnlyRowStartsWhenTheBarStandsAtZeroEvenWithItsMark) {
   TunitMain& w = OpenWith(Tones(1, 5), 1001, 0);
   ticksOn = false;
   w.Song(0)->markTag = true;
-  w.musicProgress->SetValue(0);
+  parts::musicProgress(w)->SetValue(0);
   w.PlayCurrent();
   ASSERT_TRUE(WaitPlaying(0));
-  w.musicProgress->SetValue(10);
+  parts::musicProgress(w)->SetValue(10);
   w.PlayCurrent();
   Settle(200);
   EXPECT_EQ(Count("event 1002"), 1u);
@@ -253,12 +254,12 @@ TEST_F(PlaybackControl, ChangingTheModeHidesThePopUpAndLeavesTheSongPlaying) {
                {&TunitMain::btnRandomClick, 1002, "随机播放", 6},
                {&TunitMain::btnSingleClick, 1003, "单曲循环", 3}};
   for (const Case& c : cases) {
-    w.RectangleCircle->SetVisible(true);
+    parts::RectangleCircle(w)->SetVisible(true);
     (w.*c.click)(nullptr);
-    EXPECT_FALSE(w.RectangleCircle->Visible());
+    EXPECT_FALSE(parts::RectangleCircle(w)->Visible());
     EXPECT_EQ(CurConfig->circle, c.circle);
-    EXPECT_EQ(w.btnCircle->Hint(), QString::fromUtf8(c.hint));
-    EXPECT_EQ(w.btnCircle->Bitmap(), w.bmplist1.Bitmap(c.picture));
+    EXPECT_EQ(parts::btnCircle(w)->Hint(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(parts::btnCircle(w)->Bitmap(), w.BitmapList().Bitmap(c.picture));
   }
   EXPECT_EQ(PlayerEngine->EngineState(), esPlaying);
   EXPECT_EQ(Count("event 1002"), 1u);
@@ -292,16 +293,16 @@ TEST_F(PlaybackControl, AFileThatCannotBeOpenedIsSkippedOnceAndTheRowAfterItPlay
     t.start();
     Choose(badRow);
     ASSERT_TRUE(WaitFor([&] { return Count("finish 1006") > 0; }));
-    ASSERT_TRUE(WaitFor([&] { return w.playAgainPending; }));
+    ASSERT_TRUE(WaitFor([&] { return w.RetryPending(); }));
     EXPECT_EQ(PlayerEngine->EngineState(), esStopped) << c.mode;
-    EXPECT_EQ(w.btnPlay->Bitmap(), w.bmplist1.Bitmap(7));
+    EXPECT_EQ(parts::btnPlay(w)->Bitmap(), w.BitmapList().Bitmap(7));
     // The failed row stays current until the retry moves on; nothing else is tried.
     EXPECT_EQ(CurConfig->now_psi, badRow) << c.mode;
     EXPECT_EQ(Back(badRow), kMarked);
     EXPECT_EQ(Count("fail 1004 -3"), 0u) << c.mode;
     ASSERT_TRUE(WaitPlaying(0, 6000)) << c.mode;
     EXPECT_GE(Since(t), 2000) << c.mode;
-    EXPECT_FALSE(w.playAgainPending);
+    EXPECT_FALSE(w.RetryPending());
     EXPECT_EQ(CurConfig->now_psi, c.plays) << c.mode;
     EXPECT_EQ(PlayerEngine->CurSong(), c.songs[size_t(c.plays)].path);
     const std::string title = c.songs[size_t(c.plays)].title.toStdString();
@@ -323,7 +324,7 @@ TEST_F(PlaybackControl, FailuresWhileARetryIsPendingAreDroppedSoItMovesOnOnce) {
   QElapsedTimer t;
   t.start();
   PlayerEngine->OnAudioFail()(esFinished, efOpenBusy);
-  EXPECT_TRUE(w.playAgainPending);
+  EXPECT_TRUE(w.RetryPending());
   EXPECT_EQ(PlayerEngine->EngineState(), esStopped);
   Settle(500);
   PlayerEngine->OnAudioFail()(esOpenFailed, 2);
@@ -331,7 +332,7 @@ TEST_F(PlaybackControl, FailuresWhileARetryIsPendingAreDroppedSoItMovesOnOnce) {
   EXPECT_GE(Since(t), 2000);
   EXPECT_EQ(CurConfig->now_psi, 1);
   ASSERT_TRUE(WaitPlaying(1));
-  EXPECT_FALSE(w.playAgainPending);
+  EXPECT_FALSE(w.RetryPending());
   // A second retry would come 2000 ms after the second failure.
   Settle(int(std::max(0.0, 3000 - Since(t))));
   EXPECT_EQ(CurConfig->now_psi, 1);
@@ -376,21 +377,21 @@ TEST_F(PlaybackControl, ClicksDuringARetryAndARetryInsideAPageSwitchLeaveOneSong
   w.btnNextClick(nullptr);
   w.btnNextClick(nullptr);
   EXPECT_EQ(CurConfig->now_psi, 3);
-  EXPECT_TRUE(w.playAgainPending);
+  EXPECT_TRUE(w.RetryPending());
   EXPECT_EQ(Count("fail 1004 -3"), 2u);
   ASSERT_TRUE(WaitPlaying(1));
 
   // The retry comes due while a page switch waits for its animation: the clock stands still
   // until 2.6 s have passed, so the next song starts inside the switch.
-  const QList<QTimer*> clock = w.mainBs->findChildren<QTimer*>();
+  const QList<QTimer*> clock = w.Scene()->findChildren<QTimer*>();
   for (QTimer* t : clock) t->stop();
-  QTimer::singleShot(2600, w.mainBs, [clock] {
+  QTimer::singleShot(2600, w.Scene(), [clock] {
     for (QTimer* t : clock) t->start();
   });
   w.btnSearchClick(nullptr);
-  EXPECT_FALSE(w.playAgainPending);
+  EXPECT_FALSE(w.RetryPending());
   EXPECT_EQ(CurConfig->now_psi, 4);
-  EXPECT_TRUE(w.RectangleOL->Visible());
+  EXPECT_TRUE(parts::RectangleOL(w)->Visible());
   ASSERT_TRUE(WaitPlaying(2));
   EXPECT_EQ(PlayerEngine->CurSong(), w.Row(4)->TagString());
   EXPECT_EQ(Back(4), kMarked);
@@ -407,12 +408,12 @@ TEST_F(PlaybackControl, AChoiceOfTheUserDropsAPendingRetry) {
     int32_t plays;  // the row playing once the retry's time has passed
   };
   const Case cases[] = {
-      {"next", [](TunitMain& w) { w.btnNextClick(w.btnNext); }, 1},
-      {"play", [](TunitMain& w) { w.btnPlayClick(w.btnPlay); }, 0},
+      {"next", [](TunitMain& w) { w.btnNextClick(parts::btnNext(w)); }, 1},
+      {"play", [](TunitMain& w) { w.btnPlayClick(parts::btnPlay(w)); }, 0},
       {"row", [](TunitMain& w) {
-         w.mainBs->UpdateScene();
-         w.mainBs->PointerMove(At(w.Row(2)));
-         w.mainBs->Click(At(w.Row(2)));
+         w.Scene()->UpdateScene();
+         w.Scene()->PointerMove(At(w.Row(2)));
+         w.Scene()->Click(At(w.Row(2)));
        }, 2},
       {"hand-over", [this](TunitMain& w) { w.OpenCommandLineFile(Tone("handed.wav", 8)); }, 4},
   };
@@ -422,11 +423,11 @@ TEST_F(PlaybackControl, AChoiceOfTheUserDropsAPendingRetry) {
     Choose(0);
     ASSERT_TRUE(WaitPlaying(0)) << c.name;
     PlayerEngine->OnAudioFail()(esFinished, efOpenBusy);
-    ASSERT_TRUE(w.playAgainPending);
+    ASSERT_TRUE(w.RetryPending());
     QElapsedTimer t;
     t.start();
     c.choose(w);
-    EXPECT_FALSE(w.playAgainPending) << c.name;
+    EXPECT_FALSE(w.RetryPending()) << c.name;
     ASSERT_TRUE(WaitPlaying(1)) << c.name;
     // Past the retry's time the chosen song still plays.
     Settle(int(std::max(0.0, 2800 - Since(t))));

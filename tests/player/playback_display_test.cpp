@@ -2,6 +2,7 @@
 // the two times, the spectrum frame pixel for pixel and its falling bars, seeking by a click
 // on the bar, and no painting for ticks that change nothing or while the window is hidden.
 #include "PlaybackFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxText.h"
 #include "platform/scene/controls/TvxProgressBar.h"
@@ -73,11 +74,11 @@ TEST_F(PlaybackDisplay, TimesRoundToTheMillisecondCutTheSecondsAndKeepMinutesPas
                {3600000, "60:00"},       {3878000, "64:38"},      {36000000, "600:00"}};
   for (const Case& c : cases) {
     w.AudioProcess(esPlaying, c.ms, c.ms, TFFTData{}, TWaveData{});
-    EXPECT_EQ(w.vxtxtTotalTime->Text(), c.text) << c.ms;
-    EXPECT_EQ(w.vxtxtCurTime->Text(), c.text) << c.ms;
-    EXPECT_EQ(w.musicProgress->Max(), c.ms);
-    EXPECT_EQ(w.musicProgress->Value(), c.ms);
-    EXPECT_EQ(w.musicProgress->Min(), 0);
+    EXPECT_EQ(parts::vxtxtTotalTime(w)->Text(), c.text) << c.ms;
+    EXPECT_EQ(parts::vxtxtCurTime(w)->Text(), c.text) << c.ms;
+    EXPECT_EQ(parts::musicProgress(w)->Max(), c.ms);
+    EXPECT_EQ(parts::musicProgress(w)->Value(), c.ms);
+    EXPECT_EQ(parts::musicProgress(w)->Min(), 0);
   }
 }
 
@@ -94,8 +95,8 @@ TEST_F(PlaybackDisplay, TheSpectrumFrameIsDrawnPixelForPixelInTheCurrentRow) {
   w.AudioProcess(esPlaying, 1000, 60, Spectrum({0.015625f, 0.03125f, 0, 0, 0.07f}), TWaveData{});
   EXPECT_EQ(State(1)->Bitmap().convertToFormat(QImage::Format_ARGB32),
             Expected({34, 15, 0, 6, 35}, {32, 15, 0, 4, 35}));
-  EXPECT_EQ(w.specBars, (std::array<int32_t, 5>{32, 15, 0, 4, 35}));
-  EXPECT_EQ(w.specPeaks, (std::array<int32_t, 5>{34, 15, 0, 6, 35}));
+  EXPECT_EQ(w.SpectrumBars(), (std::array<int32_t, 5>{32, 15, 0, 4, 35}));
+  EXPECT_EQ(w.SpectrumPeaks(), (std::array<int32_t, 5>{34, 15, 0, 6, 35}));
   EXPECT_EQ(State(0)->Bitmap(), QImage());  // other rows keep no frame
 }
 
@@ -112,7 +113,7 @@ TEST_F(PlaybackDisplay, AnUnchangedFrameIsDrawnAgainOnlyWhereTheRowLostIt) {
   w.AudioProcess(esPlaying, 1000, 50, silent, TWaveData{});
   EXPECT_EQ(State(0)->Bitmap().cacheKey(), first.cacheKey());
   w.MarkPlayingRow(0, 0);
-  EXPECT_EQ(State(0)->Bitmap(), w.bmplist1.Bitmap(19));
+  EXPECT_EQ(State(0)->Bitmap(), w.BitmapList().Bitmap(19));
   w.AudioProcess(esPlaying, 1000, 100, silent, TWaveData{});
   EXPECT_EQ(State(0)->Bitmap().convertToFormat(QImage::Format_ARGB32),
             Expected({0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}));
@@ -148,12 +149,12 @@ TEST_F(PlaybackDisplay, AClickOnTheBarSeeksByItsShareOfTheLength) {
   TunitMain& w = OpenWith({{"Long", "Singer", Tone("long.wav", 200)}}, 1001, 0);
   Choose(0);
   ASSERT_TRUE(WaitPlaying(0));
-  ASSERT_TRUE(WaitFor([&] { return w.musicProgress->Max() == 200000; }));
-  w.RectanglePlay->SetVisible(true);
-  w.RectangleList->SetVisible(false);
+  ASSERT_TRUE(WaitFor([&] { return parts::musicProgress(w)->Max() == 200000; }));
+  parts::RectanglePlay(w)->SetVisible(true);
+  parts::RectangleList(w)->SetVisible(false);
   // X = 89 within the 178-pixel bar: the middle of 200 000 ms.
-  const QPointF at = w.musicProgress->LocalToAbsolute(QPointF(89, 7)) + QPointF(15, 7.5);
-  w.mainBs->Click(at);
+  const QPointF at = parts::musicProgress(w)->LocalToAbsolute(QPointF(89, 7)) + QPointF(15, 7.5);
+  w.Scene()->Click(at);
   const float pos = PlayerEngine->GetSongPos();
   EXPECT_GE(pos, 100000);
   EXPECT_LT(pos, 100500);
@@ -165,9 +166,9 @@ TEST_F(PlaybackDisplay, AClickOnTheBarSeeksByItsShareOfTheLength) {
   // A length of 0 (a live stream): the bar's maximum is 0 and a click seeks to 0.
   ticksOn = false;
   w.AudioProcess(esPlaying, 0, 0, TFFTData{}, TWaveData{});
-  EXPECT_EQ(w.musicProgress->Max(), 0);
-  EXPECT_EQ(w.vxtxtTotalTime->Text(), "00:00");
-  w.musicProgressMouseUp(w.musicProgress, mbLeft, 0, 120, 7);
+  EXPECT_EQ(parts::musicProgress(w)->Max(), 0);
+  EXPECT_EQ(parts::vxtxtTotalTime(w)->Text(), "00:00");
+  w.musicProgressMouseUp(parts::musicProgress(w), mbLeft, 0, 120, 7);
   EXPECT_LT(PlayerEngine->GetSongPos(), 500);
 }
 
@@ -175,7 +176,7 @@ TEST_F(PlaybackDisplay, OnWindows7TheTaskbarShowsTheProgressRounded) {
   platform::SetOsVersionReportForTesting(platform::OsVersionReport{2, 6, 1});
   TunitMain& w = OpenWith(Tones(1, 5), 1001, 0);
   ticksOn = false;
-  auto& taskbar = static_cast<platform::TRecordingTaskbarList&>(*w.FTaskBarList);
+  auto& taskbar = static_cast<platform::TRecordingTaskbarList&>(*w.TaskbarList());
   taskbar.ClearCalls();
   w.AudioProcess(esPlaying, 200000.4f, 1500.6f, TFFTData{}, TWaveData{});
   platform::SetOsVersionReportForTesting(std::nullopt);
@@ -193,35 +194,35 @@ TEST_F(PlaybackDisplay, TicksThatChangeNothingPaintNothingAndAHiddenWindowPaints
   auto settle = [&] {
     QElapsedTimer t;
     t.start();
-    while (w.mainBs->UpdatePending() && t.elapsed() < 2000)
+    while (w.Scene()->UpdatePending() && t.elapsed() < 2000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !w.mainBs->UpdatePending();
+    return !w.Scene()->UpdatePending();
   };
   const TFFTData sound = Spectrum({0.02f, 0, 0, 0, 0}), silent{};
   w.AudioProcess(esPaused, 200000, 1500, sound, TWaveData{});
   // Paused: the same position and silence; the bars fall to nothing, then frames repeat.
   for (int i = 0; i < 12; ++i) w.AudioProcess(esPaused, 200000, 1500, silent, TWaveData{});
   ASSERT_TRUE(settle());
-  const int frames = w.mainBs->FrameCount();
+  const int frames = w.Scene()->FrameCount();
   for (int i = 0; i < 20; ++i) {
     w.AudioProcess(esPaused, 200000, 1500, silent, TWaveData{});
-    EXPECT_FALSE(w.mainBs->UpdatePending()) << i;
+    EXPECT_FALSE(w.Scene()->UpdatePending()) << i;
   }
   Settle(100);
-  EXPECT_EQ(w.mainBs->FrameCount(), frames);
+  EXPECT_EQ(w.Scene()->FrameCount(), frames);
   // Something new is painted: the spectrum in the current row.
   w.AudioProcess(esPlaying, 200000, 1550, sound, TWaveData{});
-  EXPECT_TRUE(w.mainBs->UpdatePending());
+  EXPECT_TRUE(w.Scene()->UpdatePending());
   ASSERT_TRUE(settle());
-  EXPECT_GT(w.mainBs->FrameCount(), frames);
+  EXPECT_GT(w.Scene()->FrameCount(), frames);
   // Hidden to the tray: ticks that change what would show paint nothing.
   w.hide();
   QCoreApplication::processEvents();
-  const int hidden = w.mainBs->FrameCount();
+  const int hidden = w.Scene()->FrameCount();
   for (int i = 0; i < 20; ++i) {
     w.AudioProcess(esPlaying, 200000, 1600 + 50 * i, sound, TWaveData{});
     QCoreApplication::processEvents();
   }
   Settle(100);
-  EXPECT_EQ(w.mainBs->FrameCount(), hidden);
+  EXPECT_EQ(w.Scene()->FrameCount(), hidden);
 }

@@ -3,6 +3,7 @@
 // song that ends meanwhile is followed by the next one.
 #include "OnlineService.h"
 #include "PlaybackFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxButton.h"
 #include "platform/scene/TvxText.h"
@@ -60,8 +61,8 @@ class SlowService : public PlaybackFixture {
     return t.elapsed();
   }
   void SearchFor(const QString& text) {
-    window->textSearch->SetText(text);
-    Click(window->btnOL);
+    parts::textSearch(*window)->SetText(text);
+    Click(parts::btnOL(*window));
   }
 
   OnlineService service;
@@ -69,7 +70,7 @@ class SlowService : public PlaybackFixture {
 
 TEST_F(SlowService, ASilentSearchLeavesTheWindowAnsweringAndTheLaterAnswerShown) {
   TunitMain& w = OpenWith(Tones(1, 1), 1001);
-  Click(w.btnSearch);
+  Click(parts::btnSearch(w));
   std::vector<std::exception_ptr> failures;
   platform::SetApplicationExceptionHandler([&](std::exception_ptr e) { failures.push_back(e); });
 
@@ -84,23 +85,23 @@ TEST_F(SlowService, ASilentSearchLeavesTheWindowAnsweringAndTheLaterAnswerShown)
   // Far below the service's silence: the window did not wait for it.
   EXPECT_LT(delay, 1000);
   // A click meanwhile is handled too: the page goes back to the list.
-  Click(w.btnReturn);
-  EXPECT_TRUE(WaitFor([&] { return w.RectangleList->Visible(); }, 3000));
-  Click(w.btnSearch);
+  Click(parts::btnReturn(w));
+  EXPECT_TRUE(WaitFor([&] { return parts::RectangleList(w)->Visible(); }, 3000));
+  Click(parts::btnSearch(w));
   EXPECT_LT(sinceSilent.elapsed(), kSilentMs) << "the silent request is still out";
 
   // A later search replaces the silent one; its answer is what the list shows.
   SearchFor("later");
   ASSERT_TRUE(WaitFor([&] { return !w.OnlineSearchPending(); }, int(kSilentMs)));
-  ASSERT_EQ(w.OLListBox->Count(), 19);
-  EXPECT_EQ(w.OLListBox->ListItems(0)->Binding("oltitle"), "song100-singer100");
-  EXPECT_TRUE(w.btnOLnext->Enabled());
-  EXPECT_EQ(w.olAnswered, 1u);
+  ASSERT_EQ(parts::OLListBox(w)->Count(), 19);
+  EXPECT_EQ(parts::OLListBox(w)->ListItems(0)->Binding("oltitle"), "song100-singer100");
+  EXPECT_TRUE(parts::btnOLnext(w)->Enabled());
+  EXPECT_EQ(w.OnlineAnswers(), 1u);
 
   // The silent one ends with a failure at last, which is dropped with its answer.
-  ASSERT_TRUE(WaitFor([&] { return w.olAnswered == 2; }, 20000));
-  EXPECT_EQ(w.OLListBox->Count(), 19);
-  EXPECT_EQ(w.OLListBox->ListItems(0)->Binding("oltitle"), "song100-singer100");
+  ASSERT_TRUE(WaitFor([&] { return w.OnlineAnswers() == 2; }, 20000));
+  EXPECT_EQ(parts::OLListBox(w)->Count(), 19);
+  EXPECT_EQ(parts::OLListBox(w)->ListItems(0)->Binding("oltitle"), "song100-singer100");
   EXPECT_TRUE(failures.empty());
 }
 
@@ -109,7 +110,7 @@ TEST_F(SlowService, ASongEndingDuringASilentSearchIsFollowedByTheNextAtOnce) {
   const size_t before = Count("event 1002");
   Choose(0);
   ASSERT_TRUE(WaitPlaying(before));
-  Click(w.btnSearch);
+  Click(parts::btnSearch(w));
   SearchFor("silent");
   ASSERT_TRUE(service.server.WaitForRequests(service.Searches().size(),
                                              std::chrono::milliseconds(kSilentMs)));
@@ -160,7 +161,7 @@ TEST_F(SlowService, ClosingSavesAndHidesFirstThenLetsTheCloseStatisticEndWithinI
       return false;
     }, 3000);
     hidden = !w.isVisible();
-    trayHidden = !w.TrayIcon1->isVisible();
+    trayHidden = !w.TrayIcon()->isVisible();
     platform::TSQLiteDatabase db(DatabasePath());
     storedVolume = db.GetTable("select con_volv from quavel_config")->FieldAsString("con_volv");
     w.close();  // a second request while it waits is ignored

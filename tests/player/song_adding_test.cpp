@@ -3,6 +3,7 @@
 // the id its song is stored under, also when the store keeps an earlier copy, when two
 // batches run at once, when a row goes before its batch is stored and when a batch fails.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxImage.h"
 
@@ -25,7 +26,7 @@ TEST_F(SongAdding, RowsAreNumberedFromTheLargestStoredIdInTheDialogsOrder) {
     EXPECT_EQ(PathOf(7 + i), files[i]);
   }
   EXPECT_EQ(TitleOf(7), "C");
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
   ASSERT_TRUE(WaitBatches());
   ExpectTagsStored();
   EXPECT_EQ(Stored().at(files[2]), 10);
@@ -33,16 +34,16 @@ TEST_F(SongAdding, RowsAreNumberedFromTheLargestStoredIdInTheDialogsOrder) {
 
 TEST_F(SongAdding, AnEmptyStoreNumbersFromOneAndACancelledDialogBringsTheTipBack) {
   TunitMain& w = Open();
-  EXPECT_TRUE(w.imgTip->Visible());
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
   AddFiles({});
   EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(w.imgTip->Visible());
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
   // The tip itself opens the dialog.
-  window->dlgOpen1Execute = [this] { return QStringList{Tone("one.wav", 0.5)}; };
-  Click(w.imgTip);
+  window->SetOpenDialog([this] { return QStringList{Tone("one.wav", 0.5)}; });
+  Click(parts::imgTip(w));
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(TagOf(0), 1);
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
   ASSERT_TRUE(WaitBatches());
   ExpectTagsStored();
 }
@@ -133,7 +134,7 @@ TEST_F(SongAdding, TwoBatchesAtOnceGiveEachRowItsOwnIdAndEachDeletionItsOwnRecor
     EXPECT_EQ(Stored().size(), before - 1);
     ExpectTagsStored();
   }
-  EXPECT_TRUE(w.imgTip->Visible());
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
 }
 
 TEST_F(SongAdding, ARowDeletedBeforeItsBatchIsStoredTakesItsRecordWithIt) {
@@ -207,6 +208,6 @@ TEST_F(SongAdding, AStoreThatCannotBeReadEndsTheAddBeforeAnythingIsAdded) {
   Sql("alter table quavel_lst rename to moved");
   AddFiles({Tone("x.wav", 0.3)});
   EXPECT_EQ(Rows(), 0);
-  EXPECT_FALSE(w.imgTip->Visible()) << "the add ended before its last step";
-  EXPECT_TRUE(w.infoList.empty());
+  EXPECT_FALSE(parts::imgTip(w)->Visible()) << "the add ended before its last step";
+  EXPECT_FALSE(w.RecordsWaiting());
 }

@@ -2,6 +2,7 @@
 // the three cases by the number of rows, the current row moved so that it always names a
 // row, the song that plays kept or the next one started, and the store changed with them.
 #include "PlayListFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxImage.h"
 
@@ -15,7 +16,7 @@ class SongDeleting : public PlayListFixture {
     const size_t before = Count("event 1002");
     Choose(playing);
     EXPECT_TRUE(WaitPlaying(before));
-    EXPECT_TRUE(WaitFor([&] { return w.musicProgress->Value() > 0; }));
+    EXPECT_TRUE(WaitFor([&] { return parts::musicProgress(w)->Value() > 0; }));
     return w;
   }
   QString Playing() const { return PlayerEngine->CurSong(); }
@@ -52,7 +53,7 @@ TEST_F(SongDeleting, WithThreeOrMoreRowsThePlayingSongGoesOnOrTheNextOneStarts) 
     }
     EXPECT_EQ(Stored().count(Media(QString("tone%1.wav").arg(c.deleted))), 0u);
     EXPECT_EQ(Stored().size(), 4u);
-    EXPECT_FALSE(w.imgTip->Visible());
+    EXPECT_FALSE(parts::imgTip(w)->Visible());
     window.reset();
     ClearSongList();
   }
@@ -63,7 +64,7 @@ TEST_F(SongDeleting, TheCurrentRowDeletedAtTheStartOfItsSongLeavesTheIndexOnARea
   // followed, or the new last row when the last one went.
   for (int deleted : {2, 4}) {
     TunitMain& w = OpenWith(Tones(5, 30), 1001, deleted);
-    ASSERT_EQ(w.musicProgress->Value(), 0);
+    ASSERT_EQ(parts::musicProgress(w)->Value(), 0);
     DeleteRow(deleted);
     EXPECT_EQ(CurConfig->now_psi, deleted == 4 ? 3 : 2);
     EXPECT_LT(CurConfig->now_psi, Rows());
@@ -82,7 +83,7 @@ TEST_F(SongDeleting, OfTwoRowsTheOneLeftStartsFromItsBeginning) {
     DeleteRow(3);
     DeleteRow(2);
     ASSERT_EQ(Rows(), 2);
-    ASSERT_TRUE(WaitFor([&] { return w.musicProgress->Value() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return parts::musicProgress(w)->Value() > 0; }));
     const size_t starts = Count("event 1002");
     DeleteRow(deleted);
     ASSERT_EQ(Rows(), 1);
@@ -103,8 +104,8 @@ TEST_F(SongDeleting, TheOnlyRowStopsPlaybackAndShowsTheTip) {
   DeleteRow(0);
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(PlayerEngine->EngineState(), esStopped);
-  EXPECT_EQ(w.musicProgress->Value(), 0);
-  EXPECT_TRUE(w.imgTip->Visible());
+  EXPECT_EQ(parts::musicProgress(w)->Value(), 0);
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
   EXPECT_EQ(CurConfig->now_psi, 0);
   EXPECT_TRUE(Stored().empty());
 }
@@ -122,7 +123,7 @@ TEST_F(SongDeleting, CancellingEitherQuestionChangesNothing) {
     EXPECT_EQ(r.body.find("btnDelete"), std::string::npos);
     EXPECT_EQ(r.body.find("btnClearlist"), std::string::npos);
   }
-  EXPECT_EQ(w.labelDel->Text(), "是否清空音乐列表");
+  EXPECT_EQ(parts::labelDel(w)->Text(), "是否清空音乐列表");
 }
 
 TEST_F(SongDeleting, TheRowWhoseButtonWasPressedGoesEvenWhenTheSongChangesMeanwhile) {
@@ -130,7 +131,7 @@ TEST_F(SongDeleting, TheRowWhoseButtonWasPressedGoesEvenWhenTheSongChangesMeanwh
   const QString pressed = w.Row(2)->TagString();
   // While the question is open the next song starts.
   QTimer::singleShot(0, [&] {
-    WaitFor([&] { return w.MsgPop->IsOpen(); }, 2000);
+    WaitFor([&] { return parts::MsgPop(w)->IsOpen(); }, 2000);
     w.btnNextClick(nullptr);
   });
   DeleteRow(2);
@@ -151,8 +152,8 @@ TEST_F(SongDeleting, ClearingStopsAndEmptiesListAndTableButNotTheSettings) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(PlayerEngine->EngineState(), esStopped);
-  EXPECT_EQ(w.musicProgress->Value(), 0);
-  EXPECT_TRUE(w.imgTip->Visible());
+  EXPECT_EQ(parts::musicProgress(w)->Value(), 0);
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
   EXPECT_EQ(CurConfig->now_psi, 0) << "names no row beyond the empty list";
   EXPECT_EQ(LoadConfig()->con_volv, 37);
   // The list fills again from the first number.
@@ -178,5 +179,5 @@ TEST_F(SongDeleting, AStoreThatRefusesKeepsTheRowsAndTheCurrentIndex) {
   DeleteRow(1);
   EXPECT_EQ(Rows(), 3);
   EXPECT_EQ(CurConfig->now_psi, 2);
-  EXPECT_FALSE(w.imgTip->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
 }

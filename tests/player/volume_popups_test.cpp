@@ -1,6 +1,7 @@
 // Volume from the slider, mute and un-mute (with and without "sound on.png" beside the
 // program), and the two hover pop-ups of the now-playing page, driven by pointer moves.
 #include "PlaybackFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxButton.h"
@@ -25,20 +26,20 @@ TEST_F(VolumePopups, TheSliderSetsTheVolumeFromTheTopWithTiesToEven) {
   } cases[] = {{37.5f, 62, 0.625f}, {36.5f, 64, 0.635f}, {0, 100, 1.0f},
                {75.25f, 25, 0.2475f}, {50, 50, 0.5f},    {100, 0, 0.0f}};
   for (const Case& c : cases) {
-    w.soundTrackBar->SetValue(c.slider);
+    parts::soundTrackBar(w)->SetValue(c.slider);
     EXPECT_EQ(CurConfig->con_volv, c.stored) << c.slider;
     EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.volume) << c.slider;
   }
   // Moving the slider while muted sets the volume again; the mute picture stays.
   w.btnSoundClick(nullptr);
   EXPECT_EQ(PlayerEngine->Volume(), 0.0f);
-  EXPECT_EQ(w.btnSound->Bitmap(), w.bmplist1.Bitmap(10));  // volume 0 above: un-mute branch
-  w.soundTrackBar->SetValue(20);
+  EXPECT_EQ(parts::btnSound(w)->Bitmap(), w.BitmapList().Bitmap(10));  // volume 0 above: un-mute branch
+  parts::soundTrackBar(w)->SetValue(20);
   w.btnSoundClick(nullptr);
-  EXPECT_EQ(w.btnSound->Bitmap(), w.bmplist1.Bitmap(15));
-  w.soundTrackBar->SetValue(30);
+  EXPECT_EQ(parts::btnSound(w)->Bitmap(), w.BitmapList().Bitmap(15));
+  parts::soundTrackBar(w)->SetValue(30);
   EXPECT_FLOAT_EQ(PlayerEngine->Volume(), 0.7f);
-  EXPECT_EQ(w.btnSound->Bitmap(), w.bmplist1.Bitmap(15));
+  EXPECT_EQ(parts::btnSound(w)->Bitmap(), w.BitmapList().Bitmap(15));
 }
 
 TEST_F(VolumePopups, MuteAndUnmuteKeepTheStoredVolumeAndTakeThePictureBesideTheProgram) {
@@ -56,23 +57,23 @@ TEST_F(VolumePopups, MuteAndUnmuteKeepTheStoredVolumeAndTakeThePictureBesideTheP
     }
     StoreVolume(c.stored);
     TunitMain& w = Open();
-    w.soundOnFolder = Path("program") + "/";
+    w.SetSoundOnFolder(Path("program") + "/");
     EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.stored / 100.0f);
-    EXPECT_FLOAT_EQ(w.soundTrackBar->Value(), 100 - c.stored);
-    const QImage on = c.picture ? soundOn : w.bmplist1.Bitmap(10);
+    EXPECT_FLOAT_EQ(parts::soundTrackBar(w)->Value(), 100 - c.stored);
+    const QImage on = c.picture ? soundOn : w.BitmapList().Bitmap(10);
     if (c.stored != 0) {
       w.btnSoundClick(nullptr);
       EXPECT_EQ(PlayerEngine->Volume(), 0.0f);
-      EXPECT_EQ(w.btnSound->Bitmap(), w.bmplist1.Bitmap(15));
+      EXPECT_EQ(parts::btnSound(w)->Bitmap(), w.BitmapList().Bitmap(15));
     }
     // Volume 0 counts as muted: the click brings the stored volume back.
     w.btnSoundClick(nullptr);
     EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.stored / 100.0f) << c.stored;
-    EXPECT_EQ(w.btnSound->Bitmap().convertToFormat(QImage::Format_ARGB32),
+    EXPECT_EQ(parts::btnSound(w)->Bitmap().convertToFormat(QImage::Format_ARGB32),
               on.convertToFormat(QImage::Format_ARGB32))
         << c.stored << c.picture;
     EXPECT_EQ(CurConfig->con_volv, c.stored);
-    EXPECT_FLOAT_EQ(w.soundTrackBar->Value(), 100 - c.stored);
+    EXPECT_FLOAT_EQ(parts::soundTrackBar(w)->Value(), 100 - c.stored);
     window.reset();
   }
 }
@@ -80,52 +81,52 @@ TEST_F(VolumePopups, MuteAndUnmuteKeepTheStoredVolumeAndTakeThePictureBesideTheP
 TEST_F(VolumePopups, ThePopUpsOpenAfterTheirHoverDelaysAndCloseOnThePage) {
   TunitMain& w = Open();
   // The now-playing page as the list shows it.
-  w.imgTip->SetVisible(false);
-  w.RectangleList->SetVisible(false);
-  w.RectanglePlay->SetVisible(true);
-  const QPointF page = At(w.RectanglePlay) + QPointF(-200, 100);  // its own surface
-  ASSERT_EQ(w.mainBs->ObjectAtPoint(page), w.RectanglePlay);
-  w.mainBs->PointerMove(page);
+  parts::imgTip(w)->SetVisible(false);
+  parts::RectangleList(w)->SetVisible(false);
+  parts::RectanglePlay(w)->SetVisible(true);
+  const QPointF page = At(parts::RectanglePlay(w)) + QPointF(-200, 100);  // its own surface
+  ASSERT_EQ(w.Scene()->ObjectAtPoint(page), parts::RectanglePlay(w));
+  w.Scene()->PointerMove(page);
   Run(0.1);
 
   // The volume pop-up: 0.1 s on the mute button.
-  w.mainBs->PointerMove(At(w.btnSound));
+  w.Scene()->PointerMove(At(parts::btnSound(w)));
   Run(0.05);
-  EXPECT_FALSE(w.soundTrackBar->Visible());
+  EXPECT_FALSE(parts::soundTrackBar(w)->Visible());
   Run(0.1);
-  EXPECT_TRUE(w.soundTrackBar->Visible());
+  EXPECT_TRUE(parts::soundTrackBar(w)->Visible());
   Run(0.3);
-  EXPECT_EQ(w.bRectangleSound->Fill().Color(), 0x64000000u);
+  EXPECT_EQ(parts::bRectangleSound(w)->Fill().Color(), 0x64000000u);
   // Up to the slider: it stays open.
-  w.mainBs->PointerMove(At(w.soundTrackBar));
+  w.Scene()->PointerMove(At(parts::soundTrackBar(w)));
   Run(0.3);
-  EXPECT_TRUE(w.soundTrackBar->Visible());
-  EXPECT_EQ(w.bRectangleSound->Fill().Color(), 0x64000000u);
+  EXPECT_TRUE(parts::soundTrackBar(w)->Visible());
+  EXPECT_EQ(parts::bRectangleSound(w)->Fill().Color(), 0x64000000u);
 
   // The mode pop-up: 0.2 s on the mode button.
-  w.mainBs->PointerMove(At(w.btnCircle));
+  w.Scene()->PointerMove(At(parts::btnCircle(w)));
   Run(0.1);
-  EXPECT_FALSE(w.RectangleCircle->Visible());
+  EXPECT_FALSE(parts::RectangleCircle(w)->Visible());
   Run(0.15);
-  EXPECT_TRUE(w.RectangleCircle->Visible());
+  EXPECT_TRUE(parts::RectangleCircle(w)->Visible());
   Run(0.3);
-  EXPECT_EQ(w.RectangleCircle->Fill().Color(), 0x64000000u);
-  EXPECT_TRUE(w.soundTrackBar->Visible());
+  EXPECT_EQ(parts::RectangleCircle(w)->Fill().Color(), 0x64000000u);
+  EXPECT_TRUE(parts::soundTrackBar(w)->Visible());
 
   // Onto the page: both close at once.
-  w.mainBs->PointerMove(page);
+  w.Scene()->PointerMove(page);
   Run(0.05);
-  EXPECT_FALSE(w.soundTrackBar->Visible());
-  EXPECT_FALSE(w.RectangleCircle->Visible());
-  EXPECT_TRUE(w.bRectangleSound->Visible());
+  EXPECT_FALSE(parts::soundTrackBar(w)->Visible());
+  EXPECT_FALSE(parts::RectangleCircle(w)->Visible());
+  EXPECT_TRUE(parts::bRectangleSound(w)->Visible());
   Run(0.3);
-  EXPECT_EQ(w.bRectangleSound->Fill().Color(), 0u);
+  EXPECT_EQ(parts::bRectangleSound(w)->Fill().Color(), 0u);
 
   // Shown again, a click on a mode closes the mode pop-up.
-  w.mainBs->PointerMove(At(w.btnCircle));
+  w.Scene()->PointerMove(At(parts::btnCircle(w)));
   Run(0.3);
-  ASSERT_TRUE(w.RectangleCircle->Visible());
-  w.mainBs->Click(At(w.btnRandom));
-  EXPECT_FALSE(w.RectangleCircle->Visible());
+  ASSERT_TRUE(parts::RectangleCircle(w)->Visible());
+  w.Scene()->Click(At(parts::btnRandom(w)));
+  EXPECT_FALSE(parts::RectangleCircle(w)->Visible());
   EXPECT_EQ(CurConfig->circle, 1002);
 }

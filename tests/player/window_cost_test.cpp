@@ -2,6 +2,7 @@
 // no engine tick, a hidden one paints nothing while it plays, and the spectrum is taken only
 // while its row shows.
 #include "PlaybackFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TvxAnimation.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // A left click on a row of the list, as the list reports it.
 void ClickRow(TunitMain& w, int32_t i) {
-  const QPointF c = w.Row(i)->MapRectTo(w.musicListBox).center();
+  const QPointF c = w.Row(i)->MapRectTo(parts::musicListBox(w)).center();
   w.musicListBoxMouseUp(nullptr, mbLeft, 0, float(c.x()), float(c.y()));
 }
 
@@ -22,21 +23,21 @@ TEST_F(WindowCost, StoppedAndPausedWindowsPaintNoFrameAndTickNot) {
   w.show();
   auto quiet = [&](const char* what) {
     SCOPED_TRACE(what);
-    ASSERT_TRUE(WaitFor([&] { return !w.mainBs->UpdatePending(); }));
-    const int frames = w.mainBs->FrameCount(), before = ticks;
+    ASSERT_TRUE(WaitFor([&] { return !w.Scene()->UpdatePending(); }));
+    const int frames = w.Scene()->FrameCount(), before = ticks;
     Settle(2000);
-    EXPECT_EQ(w.mainBs->FrameCount(), frames);
+    EXPECT_EQ(w.Scene()->FrameCount(), frames);
     EXPECT_EQ(ticks, before);
-    EXPECT_FALSE(w.mainBs->Clock().Ticking());
+    EXPECT_FALSE(w.Scene()->Clock().Ticking());
   };
   Settle(500);  // the first paints of the shown window
   quiet("stopped");
   // Playing on the now-playing page the disc turns: frames come.
   ClickRow(w, 0);
   ASSERT_TRUE(WaitPlaying(0));
-  ASSERT_TRUE(w.FloatAnimation2->Running());
-  const int playing = w.mainBs->FrameCount();
-  EXPECT_TRUE(WaitFor([&] { return w.mainBs->FrameCount() > playing + 5; }));
+  ASSERT_TRUE(parts::FloatAnimation2(w)->Running());
+  const int playing = w.Scene()->FrameCount();
+  EXPECT_TRUE(WaitFor([&] { return w.Scene()->FrameCount() > playing + 5; }));
   w.btnPlayClick(nullptr);
   ASSERT_EQ(PlayerEngine->EngineState(), esPaused);
   quiet("paused");
@@ -54,13 +55,13 @@ TEST_F(WindowCost, AHiddenWindowPaintsNothingAndTakesNoSpectrumWhilePlaying) {
   EXPECT_LE(PlayerEngine->SpectraTaken(), taken + 1);  // the tick that found it hidden
   // Back on the list page the spectrum is taken and drawn.
   w.btnReturnClick(nullptr);
-  ASSERT_TRUE(WaitFor([&] { return w.RectangleList->Visible() && !w.RectanglePlay->Visible(); }));
+  ASSERT_TRUE(WaitFor([&] { return parts::RectangleList(w)->Visible() && !parts::RectanglePlay(w)->Visible(); }));
   taken = PlayerEngine->SpectraTaken();
   ASSERT_TRUE(WaitFor([&] { return PlayerEngine->SpectraTaken() > taken + 5; }));
   // Hidden to the tray: ticks go on, nothing is taken, nothing painted, no frame asked for.
   w.hide();
   QCoreApplication::processEvents();
-  const int frames = w.mainBs->FrameCount();
+  const int frames = w.Scene()->FrameCount();
   before = ticks;
   ASSERT_TRUE(WaitFor([&] { return ticks > before + 1; }));
   taken = PlayerEngine->SpectraTaken();
@@ -68,8 +69,8 @@ TEST_F(WindowCost, AHiddenWindowPaintsNothingAndTakesNoSpectrumWhilePlaying) {
   Settle(2000);
   EXPECT_GT(ticks, before + 5);
   EXPECT_EQ(PlayerEngine->SpectraTaken(), taken);
-  EXPECT_EQ(w.mainBs->FrameCount(), frames);
-  EXPECT_FALSE(w.mainBs->Clock().Ticking());
+  EXPECT_EQ(w.Scene()->FrameCount(), frames);
+  EXPECT_FALSE(w.Scene()->Clock().Ticking());
   EXPECT_EQ(PlayerEngine->EngineState(), esPlaying);
   // Shown again, the spectrum comes back.
   w.show();

@@ -1,6 +1,7 @@
 // The window's life: the form, the stored settings applied at start and saved at close, the
 // page switches and the settings flip, the tray, the taskbar rule and start with the desktop.
 #include "PlayerFixture.h"
+#include "WindowParts.h"
 
 #include "platform/scene/TdxGUIObjectLayer.h"
 #include "platform/scene/TvxButton.h"
@@ -44,25 +45,25 @@ TEST_F(WindowLife, FormHoldsEveryNamedObjectUnderItsParentInDrawingOrder) {
                {"msgBtnOk", "MsgPop"},         {"HudTextBoxMail", "suggestPop"},
                {"DBImage8", "RectangleSet"},   {"btnOK", "RectangleSet"}};
   for (const Case& c : cases) {
-    TvxObject* o = w.mainBs->Root()->FindName(c.name);
+    TvxObject* o = w.Scene()->Root()->FindName(c.name);
     ASSERT_NE(o, nullptr) << c.name;
     EXPECT_EQ(o->Parent()->Name(), c.parent) << c.name;
   }
   // Siblings of the page rectangle in drawing order.
   QStringList order;
-  for (TvxObject* o : w.RectangleRoot->ChildList()) order << o->Name();
+  for (TvxObject* o : parts::RectangleRoot(w)->ChildList()) order << o->Name();
   EXPECT_EQ(order, QStringList({"RectangleList", "RectanglePlay", "imgTip", "RectangleOL",
                                 "RectangleTop", "MsgPop", "suggestPop"}));
-  EXPECT_EQ(w.GuiMain->Position().X, 275);
-  EXPECT_EQ(w.GuiMain->Position().Y, 165);
-  EXPECT_EQ(w.hudtextSearch->Tag(), 8);
-  EXPECT_EQ(w.hudtextSearch->Text(), "输入本地歌曲信息");
-  EXPECT_EQ(w.bmplist1.Count(), 22);
-  EXPECT_EQ(w.bmplist1.Name(16), "删除");
-  EXPECT_FALSE(w.soundTrackBar->Visible());
-  EXPECT_TRUE(w.RectangleList->Visible());
-  EXPECT_FALSE(w.btnReturn->Visible());
-  EXPECT_FALSE(w.checkAutoStart->IsChecked());
+  EXPECT_EQ(parts::GuiMain(w)->Position().X, 275);
+  EXPECT_EQ(parts::GuiMain(w)->Position().Y, 165);
+  EXPECT_EQ(parts::hudtextSearch(w)->Tag(), 8);
+  EXPECT_EQ(parts::hudtextSearch(w)->Text(), "输入本地歌曲信息");
+  EXPECT_EQ(w.BitmapList().Count(), 22);
+  EXPECT_EQ(w.BitmapList().Name(16), "删除");
+  EXPECT_FALSE(parts::soundTrackBar(w)->Visible());
+  EXPECT_TRUE(parts::RectangleList(w)->Visible());
+  EXPECT_FALSE(parts::btnReturn(w)->Visible());
+  EXPECT_FALSE(parts::checkAutoStart(w)->IsChecked());
 }
 
 TEST_F(WindowLife, StoredBackgroundIsAppliedAndAnEmptyOneBecomesTheFirst) {
@@ -76,10 +77,10 @@ TEST_F(WindowLife, StoredBackgroundIsAppliedAndAnEmptyOneBecomesTheFirst) {
     StoreSettings([&](TTSC& t) { t.skin_name = c.skin; });
     TunitMain& w = Open();
     const QImage formFill = TunitMain::ArtImage("bg1", QSize(520, 315));
-    const QImage expected = c.applied ? w.DBImage[size_t(c.applied - 1)]->Bitmap() : formFill;
-    EXPECT_EQ(w.RectangleRoot->Fill().Bitmap(), expected) << c.skin.toStdString();
+    const QImage expected = c.applied ? parts::DBImage(w, size_t(c.applied - 1))->Bitmap() : formFill;
+    EXPECT_EQ(parts::RectangleRoot(w)->Fill().Bitmap(), expected) << c.skin.toStdString();
     if (c.applied) {
-      EXPECT_EQ(w.RectangleSet->Fill().Bitmap(), expected);
+      EXPECT_EQ(parts::RectangleSet(w)->Fill().Bitmap(), expected);
     }
     EXPECT_EQ(CurConfig->skin_name, c.after);
     window.reset();
@@ -102,11 +103,11 @@ TEST_F(WindowLife, PlayModeSetsTheModeButtonAndVolumeTheSlider) {
       t.con_volv = c.volume;
     });
     TunitMain& w = Open();
-    EXPECT_EQ(w.btnCircle->Hint(), c.hint);
-    EXPECT_EQ(w.btnCircle->Bitmap(), w.bmplist1.Bitmap(c.picture)) << c.circle;
+    EXPECT_EQ(parts::btnCircle(w)->Hint(), c.hint);
+    EXPECT_EQ(parts::btnCircle(w)->Bitmap(), w.BitmapList().Bitmap(c.picture)) << c.circle;
     ASSERT_NE(PlayerEngine, nullptr);
     EXPECT_FLOAT_EQ(PlayerEngine->Volume(), c.volume / 100.0f);
-    EXPECT_NEAR(w.soundTrackBar->Value(), c.slider, 1e-4);
+    EXPECT_NEAR(parts::soundTrackBar(w)->Value(), c.slider, 1e-4);
     window.reset();
   }
 }
@@ -124,69 +125,69 @@ TEST_F(WindowLife, ClosingSavesTheSettingsRow) {
 TEST_F(WindowLife, SearchPageAndBackToTheEmptyListShowsTheTip) {
   TunitMain& w = Open();
   w.btnSearchClick(nullptr);
-  EXPECT_TRUE(w.RectangleOL->Visible());
-  EXPECT_FALSE(w.RectangleList->Visible());
-  EXPECT_FALSE(w.imgTip->Visible());
-  EXPECT_TRUE(w.btnReturn->Visible());
-  EXPECT_TRUE(w.LayoutTopcenterSearch->Visible());
-  EXPECT_FALSE(w.LayoutTopcenterList->Visible());
-  EXPECT_FLOAT_EQ(w.RectangleOL->Opacity(), 1);
+  EXPECT_TRUE(parts::RectangleOL(w)->Visible());
+  EXPECT_FALSE(parts::RectangleList(w)->Visible());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
+  EXPECT_TRUE(parts::btnReturn(w)->Visible());
+  EXPECT_TRUE(parts::LayoutTopcenterSearch(w)->Visible());
+  EXPECT_FALSE(parts::LayoutTopcenterList(w)->Visible());
+  EXPECT_FLOAT_EQ(parts::RectangleOL(w)->Opacity(), 1);
   w.btnReturnClick(nullptr);
   Run(0.6);
-  EXPECT_TRUE(w.RectangleList->Visible());
-  EXPECT_FALSE(w.RectangleOL->Visible());
-  EXPECT_FALSE(w.RectangleOL->Enabled());
-  EXPECT_FALSE(w.btnReturn->Visible());
-  EXPECT_TRUE(w.LayoutTopcenterList->Visible());
-  EXPECT_FALSE(w.LayoutTopcenterSearch->Visible());
-  EXPECT_TRUE(w.imgTip->Visible());
-  EXPECT_FLOAT_EQ(w.RectangleList->Position().X, 0);
+  EXPECT_TRUE(parts::RectangleList(w)->Visible());
+  EXPECT_FALSE(parts::RectangleOL(w)->Visible());
+  EXPECT_FALSE(parts::RectangleOL(w)->Enabled());
+  EXPECT_FALSE(parts::btnReturn(w)->Visible());
+  EXPECT_TRUE(parts::LayoutTopcenterList(w)->Visible());
+  EXPECT_FALSE(parts::LayoutTopcenterSearch(w)->Visible());
+  EXPECT_TRUE(parts::imgTip(w)->Visible());
+  EXPECT_FLOAT_EQ(parts::RectangleList(w)->Position().X, 0);
 }
 
 TEST_F(WindowLife, ReturnFromThePlayingPageLeavesTheTipAndHidesTheDisc) {
   TunitMain& w = Open();
-  w.RectangleList->SetVisible(false);
-  w.RectanglePlay->SetVisible(true);
-  w.btnReturn->SetVisible(true);
-  w.imgTip->SetVisible(false);
+  parts::RectangleList(w)->SetVisible(false);
+  parts::RectanglePlay(w)->SetVisible(true);
+  parts::btnReturn(w)->SetVisible(true);
+  parts::imgTip(w)->SetVisible(false);
   w.ShowDisc();
-  EXPECT_TRUE(w.imageDisc->Visible());
-  EXPECT_FLOAT_EQ(w.imageDisc->Position().X, 80);
-  EXPECT_FLOAT_EQ(w.imageArtist->Position().X, 35);
+  EXPECT_TRUE(parts::imageDisc(w)->Visible());
+  EXPECT_FLOAT_EQ(parts::imageDisc(w)->Position().X, 80);
+  EXPECT_FLOAT_EQ(parts::imageArtist(w)->Position().X, 35);
   w.btnReturnClick(nullptr);
   Run(0.6);
-  EXPECT_FALSE(w.imageDisc->Visible());
-  EXPECT_FLOAT_EQ(w.imageArtist->Position().X, 65);
-  EXPECT_FALSE(w.RectanglePlay->Visible());
-  EXPECT_FALSE(w.RectanglePlay->Enabled());
-  EXPECT_FALSE(w.imgTip->Visible());
-  EXPECT_TRUE(w.RectangleList->Visible());
+  EXPECT_FALSE(parts::imageDisc(w)->Visible());
+  EXPECT_FLOAT_EQ(parts::imageArtist(w)->Position().X, 65);
+  EXPECT_FALSE(parts::RectanglePlay(w)->Visible());
+  EXPECT_FALSE(parts::RectanglePlay(w)->Enabled());
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
+  EXPECT_TRUE(parts::RectangleList(w)->Visible());
 }
 
 TEST_F(WindowLife, FlipTurnsToSettingsAndBackEndingFaceOn) {
   TunitMain& w = Open();
   w.btnSetClick(nullptr);
-  EXPECT_TRUE(w.btnSet->Enabled());
-  EXPECT_TRUE(w.RectangleSet->Visible());
-  EXPECT_FALSE(w.RectangleRoot->Visible());
+  EXPECT_TRUE(parts::btnSet(w)->Enabled());
+  EXPECT_TRUE(parts::RectangleSet(w)->Visible());
+  EXPECT_FALSE(parts::RectangleRoot(w)->Visible());
   Run(0.5);
-  EXPECT_FLOAT_EQ(w.GuiMain->RotateAngle().Y, 0);
-  EXPECT_FLOAT_EQ(w.GuiMain->Position().Z, 0);
+  EXPECT_FLOAT_EQ(parts::GuiMain(w)->RotateAngle().Y, 0);
+  EXPECT_FLOAT_EQ(parts::GuiMain(w)->Position().Z, 0);
   w.btnOKClick(nullptr);
   // A second flip while the first's second half runs takes the layer over.
   w.btnSetClick(nullptr);
   Run(0.5);
-  EXPECT_TRUE(w.RectangleSet->Visible());
-  EXPECT_FALSE(w.RectangleRoot->Visible());
-  EXPECT_FLOAT_EQ(w.GuiMain->RotateAngle().Y, 0);
-  EXPECT_FLOAT_EQ(w.GuiMain->Position().Z, 0);
+  EXPECT_TRUE(parts::RectangleSet(w)->Visible());
+  EXPECT_FALSE(parts::RectangleRoot(w)->Visible());
+  EXPECT_FLOAT_EQ(parts::GuiMain(w)->RotateAngle().Y, 0);
+  EXPECT_FLOAT_EQ(parts::GuiMain(w)->Position().Z, 0);
   // A background pick flips back with it.
   w.DBImageClick(6);
   Run(0.5);
-  EXPECT_TRUE(w.RectangleRoot->Visible());
-  EXPECT_FALSE(w.RectangleSet->Visible());
+  EXPECT_TRUE(parts::RectangleRoot(w)->Visible());
+  EXPECT_FALSE(parts::RectangleSet(w)->Visible());
   EXPECT_EQ(CurConfig->skin_name, "6");
-  EXPECT_EQ(w.RectangleRoot->Fill().Bitmap(), w.DBImage[5]->Bitmap());
+  EXPECT_EQ(parts::RectangleRoot(w)->Fill().Bitmap(), parts::DBImage(w, 5)->Bitmap());
 }
 
 TEST_F(WindowLife, CloseButtonHidesOrMinimisesAndTheTrayBringsItBack) {
@@ -208,16 +209,16 @@ TEST_F(WindowLife, AutoStartBoxWritesAndDeletesTheRunValue) {
   const QString entry = Path("config") + "/autostart/quavel.desktop";
   w.btnSetClick(nullptr);
   Run(0.5);
-  w.mainBs->Click(At(w.checkAutoStart));
-  EXPECT_TRUE(w.checkAutoStart->IsChecked());
+  w.Scene()->Click(At(parts::checkAutoStart(w)));
+  EXPECT_TRUE(parts::checkAutoStart(w)->IsChecked());
   {
     platform::TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", false));
     EXPECT_EQ(reg.ReadString("quavel"), "\"" + QCoreApplication::applicationFilePath() + "\"");
   }
   EXPECT_TRUE(QFile::exists(entry));
-  w.mainBs->Click(At(w.checkAutoStart));
-  EXPECT_FALSE(w.checkAutoStart->IsChecked());
+  w.Scene()->Click(At(parts::checkAutoStart(w)));
+  EXPECT_FALSE(parts::checkAutoStart(w)->IsChecked());
   EXPECT_FALSE(QFile::exists(entry));
 }
 
@@ -228,8 +229,8 @@ TEST_F(WindowLife, AutoStartBoxKeepsItsStateWhenTheAutostartEntryCannotBeWritten
   TunitMain& w = Open();
   w.btnSetClick(nullptr);
   Run(0.5);
-  w.mainBs->Click(At(w.checkAutoStart));
-  EXPECT_FALSE(w.checkAutoStart->IsChecked());
+  w.Scene()->Click(At(parts::checkAutoStart(w)));
+  EXPECT_FALSE(parts::checkAutoStart(w)->IsChecked());
   platform::TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Run", true));
   EXPECT_FALSE(reg.ValueExists("quavel"));
@@ -262,14 +263,14 @@ class Taskbar : public PlayerFixture {
     platform::SetOsVersionReportForTesting(std::nullopt);
   }
   const platform::TRecordingTaskbarList& Calls() {
-    return static_cast<platform::TRecordingTaskbarList&>(*window->FTaskBarList);
+    return static_cast<platform::TRecordingTaskbarList&>(*window->TaskbarList());
   }
 };
 
 TEST_F(Taskbar, ButtonsAreAddedOnceThenUpdatedAndAddedAgainAfterTheTray) {
   TunitMain& w = Open();
-  ASSERT_NE(w.FTaskBarList, nullptr);
-  EXPECT_EQ(w.PSTATUS, PlayButtonState::Play);
+  ASSERT_NE(w.TaskbarList(), nullptr);
+  EXPECT_EQ(w.PlayButton(), PlayButtonState::Play);
   using C = platform::TRecordingTaskbarList::Call;
   w.FormActivate(nullptr);
   w.FormActivate(nullptr);
@@ -331,11 +332,11 @@ TEST_F(WindowLife, BrokenRegistryOrStoreStillOpensAWindowThatTakesClicks) {
     ASSERT_NE(CurConfig, nullptr);
     w.show();
     for (TvxVisualObject* o : std::initializer_list<TvxVisualObject*>{
-             w.btnPlay, w.btnNext, w.btnSound, w.btnLocalSearch, w.btnSearch})
-      w.mainBs->Click(At(o));
+             parts::btnPlay(w), parts::btnNext(w), parts::btnSound(w), parts::btnLocalSearch(w), parts::btnSearch(w)})
+      w.Scene()->Click(At(o));
     w.btnPlayClick(nullptr);
     w.btnNextClick(nullptr);
-    w.soundTrackBar->SetValue(30);
+    parts::soundTrackBar(w)->SetValue(30);
     w.close();
     window.reset();
     QFile f(file);
