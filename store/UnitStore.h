@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sqlite/SQLiteTable3.h"
@@ -28,6 +30,15 @@ struct TTSL {
   int32_t s_nowplaytime = 0;
 };
 using TSL = TTSL*;
+// A song row as read: the texts are its UTF-8 bytes, valid only during the call it is
+// handed to; the numbers as in TTSL.
+struct TSongRow {
+  TSongId s_id = 0;
+  std::string_view s_title, s_path, s_artist, s_singer, s_url;
+  int32_t s_ltime = 0;
+  int64_t s_addtime = 0;
+  int32_t s_nowplaytime = 0;
+};
 // A list of songs; whoever holds the list owns its records.
 using TSongList = std::vector<std::unique_ptr<TTSL>>;
 
@@ -76,6 +87,8 @@ QString QuotedStr(const QString& text);
 // The songs of the table. A NULL or a value that is not a whole number in a number column
 // reads as 0, a NULL text as empty; a row that cannot be read at all is left out.
 TSongList ListSongs(int32_t sort);
+// The same rows handed to each one by one as they are read.
+void ListSongRows(int32_t sort, const std::function<void(const TSongRow&)>& each);
 TSongList SearchSongs(const QString& keyword);
 // The id of no stored song: the store numbers songs from 1.
 constexpr TSongId UnknownSongId = 0;

@@ -3,52 +3,123 @@
 
 #include "store/UnitStore_private.h"
 
+#include <limits>
+#include <optional>
+
 using platform::TSQLiteDatabase;
 using platform::TSQLiteTable;
 using namespace store_detail;
 
 namespace {
 
-std::unique_ptr<TTSL> RowToSong(const TSQLiteTable& t) {
-  auto song = std::make_unique<TTSL>();
-  song->s_id = FieldInt64Or0(t, "s_id");
-  song->s_title = FieldText(t, "s_title");
-  song->s_path = FieldText(t, "s_path");
-  song->s_artist = FieldText(t, "s_artist");
-  song->s_singer = FieldText(t, "s_singer");
-  song->s_url = FieldText(t, "s_url");
-  song->s_ltime = FieldIntOr0(t, "s_ltime");
-  song->s_addtime = FieldInt64Or0(t, "s_addtime");
-  song->s_nowplaytime = FieldIntOr0(t, "s_npt");
+// Where each field of a song row is in a result; -1 for a column the result lacks.
+struct SongColumns {
+  int id, title, path, artist, singer, url, ltime, addtime, npt;
+  explicit SongColumns(const platform::TSQLiteRow& r)
+      : id(r.FieldIndex(QStringLiteral("s_id"))),
+        title(r.FieldIndex(QStringLiteral("s_title"))),
+        path(r.FieldIndex(QStringLiteral("s_path"))),
+        artist(r.FieldIndex(QStringLiteral("s_artist"))),
+        singer(r.FieldIndex(QStringLiteral("s_singer"))),
+        url(r.FieldIndex(QStringLiteral("s_url"))),
+        ltime(r.FieldIndex(QStringLiteral("s_ltime"))),
+        addtime(r.FieldIndex(QStringLiteral("s_addtime"))),
+        npt(r.FieldIndex(QStringLiteral("s_npt"))) {}
+};
+
+// A number column: a whole number of the width as stored, or as text; else 0.
+int64_t Number(const platform::TSQLiteRow& r, int column, int64_t lo, int64_t hi) {
+  using Kind = platform::TSQLiteRow::Kind;
+  switch (r.Type(column)) {
+    case Kind::Integer: {
+      const int64_t v = r.Int64(column);
+      return v < lo || v > hi ? 0 : v;
+    }
+    case Kind::Text:
+    case Kind::Blob:
+      try {
+        const std::string_view text = r.Text(column);
+        const int64_t v = StrToInt64(std::string(text));
+        return v < lo || v > hi ? 0 : v;
+      } catch (const EConvertError&) {
+        return 0;
+      }
+    default: return 0;  // NULL, or a real number
+  }
+}
+
+TSongRow RowView(const platform::TSQLiteRow& r, const SongColumns& c) {
+  constexpr int64_t min32 = std::numeric_limits<int32_t>::min();
+  constexpr int64_t max32 = std::numeric_limits<int32_t>::max();
+  constexpr int64_t min64 = std::numeric_limits<int64_t>::min();
+  constexpr int64_t max64 = std::numeric_limits<int64_t>::max();
+  TSongRow song;
+  song.s_id = Number(r, c.id, min64, max64);
+  song.s_title = r.Text(c.title);
+  song.s_path = r.Text(c.path);
+  song.s_artist = r.Text(c.artist);
+  song.s_singer = r.Text(c.singer);
+  song.s_url = r.Text(c.url);
+  song.s_ltime = int32_t(Number(r, c.ltime, min32, max32));
+  song.s_addtime = Number(r, c.addtime, min64, max64);
+  song.s_nowplaytime = int32_t(Number(r, c.npt, min32, max32));
   return song;
 }
 
-TSongList QuerySongs(const QString& sql) {
+void ReadSongs(const QString& sql, const std::function<void(const TSongRow&)>& each) {
   TSQLiteDatabase db(DatabasePath());
-  auto table = db.GetTable(sql);
-  TSongList songs;
-  songs.reserve(size_t(table->Count()));
-  for (int row = 0; !table->Eof(); table->Next(), ++row) {
+  std::optional<SongColumns> columns;
+  int row = 0;
+  db.ForEachRow(sql, [&](const platform::TSQLiteRow& r) {
+    if (!columns) columns.emplace(r);
     try {
-      songs.push_back(RowToSong(*table));
+      each(RowView(r, *columns));
     } catch (const std::exception& e) {
       qCWarning(lcStore) << "song row" << row << "left out:" << e.what();
     }
-  }
+    ++row;
+  });
+}
+
+QString Text(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+TSongList QuerySongs(const QString& sql) {
+  TSongList songs;
+  ReadSongs(sql, [&](const TSongRow& r) {
+    auto song = std::make_unique<TTSL>();
+    song->s_id = r.s_id;
+    song->s_title = Text(r.s_title);
+    song->s_path = Text(r.s_path);
+    song->s_artist = Text(r.s_artist);
+    song->s_singer = Text(r.s_singer);
+    song->s_url = Text(r.s_url);
+    song->s_ltime = r.s_ltime;
+    song->s_addtime = r.s_addtime;
+    song->s_nowplaytime = r.s_nowplaytime;
+    songs.push_back(std::move(song));
+  });
   return songs;
+}
+
+QString ListSql(int32_t sort) {
+  QString sql = QStringLiteral("select * from quavel_lst");
+  if (sort == soAddTimeAsc)
+    sql += QStringLiteral(" order by s_addtime asc");
+  else if (sort == soSingerDesc)
+    sql += QStringLiteral(" order by s_singer desc");
+  return sql;
 }
 
 QString Num(int64_t n) { return QString::number(n); }
 
 }  // namespace
 
-TSongList ListSongs(int32_t sort) {
-  QString sql = QStringLiteral("select * from quavel_lst");
-  if (sort == soAddTimeAsc)
-    sql += QStringLiteral(" order by s_addtime asc");
-  else if (sort == soSingerDesc)
-    sql += QStringLiteral(" order by s_singer desc");
-  return QuerySongs(sql);
+TSongList ListSongs(int32_t sort) { return QuerySongs(ListSql(sort)); }
+
+void ListSongRows(int32_t sort, const std::function<void(const TSongRow&)>& each) {
+  ReadSongs(ListSql(sort), each);
 }
 
 TSongList SearchSongs(const QString& keyword) {

@@ -131,6 +131,56 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::GetTable(const QString& sql) {
   return table;
 }
 
+void TSQLiteDatabase::ForEachRow(const QString& sql,
+                                 const std::function<void(const TSQLiteRow&)>& row) {
+  const QByteArray text = sql.toUtf8();
+  StmtGuard g;
+  int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()) + 1, &g.stmt, nullptr);
+  if (rc != SQLITE_OK) Fail("Could not prepare SQL statement", rc, text.toStdString());
+  if (!g.stmt) return;
+  const TSQLiteRow current(g.stmt);
+  while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) row(current);
+  if (rc != SQLITE_DONE)
+    Fail(rc == SQLITE_BUSY ? "Could not prepare SQL statement" : "Could not retrieve data", rc,
+         text.toStdString());
+}
+
+int TSQLiteRow::ColCount() const { return sqlite3_column_count(stmt_); }
+
+int TSQLiteRow::FieldIndex(const QString& name) const {
+  for (int i = 0, n = ColCount(); i < n; ++i)
+    if (QString::fromUtf8(sqlite3_column_name(stmt_, i)).compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+void TSQLiteRow::Check(int column) const {
+  if (column < 0 || column >= ColCount())
+    throw ESQLiteException("Field not found in dataset: " + std::to_string(column));
+}
+
+TSQLiteRow::Kind TSQLiteRow::Type(int column) const {
+  Check(column);
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Float;
+    case SQLITE_TEXT: return Kind::Text;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Null;
+  }
+}
+
+int64_t TSQLiteRow::Int64(int column) const {
+  Check(column);
+  return sqlite3_column_int64(stmt_, column); }
+
+std::string_view TSQLiteRow::Text(int column) const {
+  Check(column);
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (!p) return {};
+  return std::string_view(p, size_t(sqlite3_column_bytes(stmt_, column)));
+}
+
 int64_t TSQLiteDatabase::LastInsertRowID() const { return sqlite3_last_insert_rowid(db_); }
 
 }  // namespace platform

@@ -4,12 +4,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -55,6 +58,27 @@ class TSQLiteTable {
   std::vector<bool> null_;
 };
 
+// The current row of a query read row by row: its values as they are stored, not copied.
+// Valid only during the call it is handed to.
+class TSQLiteRow {
+ public:
+  enum class Kind { Integer, Float, Text, Blob, Null };
+  int ColCount() const;
+  // The column's index, its name compared without case; -1 when the result has no such column.
+  int FieldIndex(const QString& name) const;
+  Kind Type(int column) const;
+  int64_t Int64(int column) const;
+  // SQLite's text form of the value, bytes as stored; NULL gives "". Columns out of range
+  // throw ESQLiteException.
+  std::string_view Text(int column) const;
+
+ private:
+  friend class TSQLiteDatabase;
+  explicit TSQLiteRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  void Check(int column) const;  // throws for a column the result does not have
+  sqlite3_stmt* stmt_;
+};
+
 // One connection, opened on construction and closed on destruction. Not for sharing
 // between threads. A locked file is waited for up to the busy time-out of the thread that
 // opened the connection (BusyTimeoutMs unless that thread set another) before a statement
@@ -79,6 +103,8 @@ class TSQLiteDatabase {
   void ExecSQL(const QString& sql);
   // Runs one query and reads all its rows.
   std::unique_ptr<TSQLiteTable> GetTable(const QString& sql);
+  // Runs one query and hands each row to row as it is read.
+  void ForEachRow(const QString& sql, const std::function<void(const TSQLiteRow&)>& row);
   // Row id of the last row this connection inserted.
   int64_t LastInsertRowID() const;
 

@@ -223,3 +223,32 @@ TEST_F(StoreTest, MissingTableIsRaised) {
   EXPECT_THROW(GetMaxSongId(), platform::ESQLiteException);
   EXPECT_THROW(InsertSongs(Batch({QStringLiteral("a")})), platform::ESQLiteException);
 }
+
+// Row by row: the same rows as the list, in its order, their texts as UTF-8 bytes.
+TEST_F(StoreTest, RowsAreHandedOneByOneInTheListsOrder) {
+  Init();
+  TSongList batch;
+  batch.push_back(Song(QStringLiteral("夜曲"), QStringLiteral("专辑"), QStringLiteral("周"), 3));
+  batch.push_back(Song(QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("y"), 1));
+  batch.push_back(Song(QStringLiteral("🎵 c"), QStringLiteral(""), QStringLiteral("z"), 2));
+  InsertSongs(batch);
+  for (int32_t sort : {0, soAddTimeAsc, soSingerDesc}) {
+    const TSongList listed = ListSongs(sort);
+    size_t i = 0;
+    ListSongRows(sort, [&](const TSongRow& r) {
+      ASSERT_LT(i, listed.size());
+      const TTSL& s = *listed[i++];
+      EXPECT_EQ(r.s_id, s.s_id);
+      EXPECT_EQ(r.s_title, s.s_title.toStdString());
+      EXPECT_EQ(r.s_path, s.s_path.toStdString());
+      EXPECT_EQ(r.s_artist, s.s_artist.toStdString());
+      EXPECT_EQ(r.s_singer, s.s_singer.toStdString());
+      EXPECT_EQ(r.s_url, s.s_url.toStdString());
+      EXPECT_EQ(r.s_ltime, s.s_ltime);
+      EXPECT_EQ(r.s_addtime, s.s_addtime);
+    });
+    EXPECT_EQ(i, listed.size()) << sort;
+  }
+  EXPECT_EQ(Titles(ListSongs(soAddTimeAsc)),
+            (std::vector<QString>{QStringLiteral("b"), QStringLiteral("🎵 c"), QStringLiteral("夜曲")}));
+}

@@ -140,6 +140,65 @@ TEST_F(Scratch, FieldsReadByNameWithoutCaseAsStoredText) {
             "Field not found in dataset: nope");
 }
 
+// Row by row: each value with its kind, text as stored, and the failures GetTable has.
+TEST_F(Scratch, ForEachRowHandsEachValueAsStored) {
+  using Kind = platform::TSQLiteRow::Kind;
+  TSQLiteDatabase db(path_);
+  db.ExecSQL(QStringLiteral("create table t(a, b text)"));
+  db.ExecSQL(QStringLiteral("insert into t values(-9223372036854775807, '中文')"));
+  db.ExecSQL(QStringLiteral("insert into t values(1.5, null)"));
+  db.ExecSQL(QStringLiteral("insert into t values(x'00ff41', '12')"));
+  struct Seen {
+    Kind a, b;
+    int64_t number;
+    std::string textA, textB;
+  };
+  std::vector<Seen> rows;
+  int columns = 0, indexOfB = -1, indexOfNone = 0;
+  db.ForEachRow(QStringLiteral("select a, B from t order by rowid"),
+                [&](const platform::TSQLiteRow& r) {
+                  columns = r.ColCount();
+                  indexOfB = r.FieldIndex(QStringLiteral("b"));
+                  indexOfNone = r.FieldIndex(QStringLiteral("c"));
+                  rows.push_back({r.Type(0), r.Type(1), r.Int64(0), std::string(r.Text(0)),
+                                  std::string(r.Text(1))});
+                  EXPECT_EQ(Failure([&] { r.Text(2); }), "Field not found in dataset: 2");
+                  EXPECT_EQ(Failure([&] { r.Type(-1); }), "Field not found in dataset: -1");
+                });
+  EXPECT_EQ(columns, 2);
+  EXPECT_EQ(indexOfB, 1);
+  EXPECT_EQ(indexOfNone, -1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].a, Kind::Integer);
+  EXPECT_EQ(rows[0].number, -9223372036854775807);
+  EXPECT_EQ(rows[0].textA, "-9223372036854775807");
+  EXPECT_EQ(rows[0].b, Kind::Text);
+  EXPECT_EQ(rows[0].textB, "中文");
+  EXPECT_EQ(rows[1].a, Kind::Float);
+  EXPECT_EQ(rows[1].textA, "1.5");
+  EXPECT_EQ(rows[1].b, Kind::Null);
+  EXPECT_EQ(rows[1].textB, "");
+  EXPECT_EQ(rows[2].a, Kind::Blob);
+  EXPECT_EQ(rows[2].textA, std::string("\x00\xff\x41", 3));
+  EXPECT_EQ(rows[2].textB, "12");
+
+  int code = 0;
+  EXPECT_TRUE(StartsWith(
+      Failure([&] { db.ForEachRow(QStringLiteral("select * from nosuch"), [](auto&) {}); }, &code),
+      "Could not prepare SQL statement\n"));
+  EXPECT_EQ(code, SQLITE_ERROR);
+  int seen = 0;
+  EXPECT_TRUE(StartsWith(Failure([&] {
+                           db.ForEachRow(QStringLiteral("select abs(a - 1) from t order by rowid"),
+                                         [&](auto&) { ++seen; });
+                         }, &code),
+                         "Could not retrieve data\n"));
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(code, SQLITE_ERROR);
+  db.ForEachRow(QStringLiteral("  "), [&](auto&) { ++seen; });
+  EXPECT_EQ(seen, 0);
+}
+
 TEST_F(Scratch, ReadingAColumnOfAnEmptyResultFails) {
   TSQLiteDatabase db(path_);
   db.ExecSQL(QStringLiteral("create table t(a)"));
