@@ -5,31 +5,74 @@
 #include "platform/scene/SceneTypes.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct TPlaySong {
+  enum Field : uint8_t { Title, Singer, Album, Path, Url, FieldCount };
+
+  TPlaySong() = default;
+  TPlaySong(const QString& title, const QString& singer, const QString& album,
+            const QString& path, const QString& url);
+  // The same of texts in UTF-8.
+  static std::shared_ptr<TPlaySong> FromUtf8(std::string_view title, std::string_view singer,
+                                             std::string_view album, std::string_view path,
+                                             std::string_view url);
+
   int64_t id = 0;  // the store's id, or the number it was given until it is stored
-  QString title, singer, album, path, url;
-  int32_t length = 0;    // seconds
   int64_t addTime = 0;   // yymmddhhmm
+  uint64_t ticket = 0;  // the batch ledger's ticket while not reported, or never stored
+  int32_t length = 0;    // seconds
   // The row: the "playState" picture and Tag, the "backcolor" fill, the delete button.
+  TAlphaColor back = 0;
   enum class Mark : uint8_t { None, Playing, Cleared, Spectrum };
   Mark mark = Mark::None;
   bool markTag = false;
   bool deleteShown = false;
-  TAlphaColor back = 0;
-  uint64_t ticket = 0;  // the batch ledger's ticket while not reported, or never stored
 
-  const QString& PathOrUrl() const { return path.isEmpty() ? url : path; }
+  QString Text(Field f) const;
+  bool IsEmpty(Field f) const { return Start(f) == ends_[f]; }
+  QString PathOrUrl() const { return Text(IsEmpty(Path) ? Url : Path); }
   // The texts the row shows: an empty title or singer has the list's own wording.
   QString ShownTitle() const;
   QString ShownSinger() const;
   QString Caption() const { return ShownTitle() + QStringLiteral(" - ") + ShownSinger(); }
+  bool CaptionIs(QStringView text) const;
+  // A hash of Caption(), the same as CaptionKey(Caption()).
+  uint64_t CaptionKey() const;
+  static uint64_t CaptionKey(QStringView caption);
+  // Whether field f matches SQL's pattern '%keyword%' as SQLite's LIKE takes it.
+  bool Like(Field f, const class TLikePattern& pattern) const;
+
+ private:
+  uint32_t Start(Field f) const { return f == Title ? 0 : ends_[f - 1]; }
+  template <class F>
+  auto Visit(Field f, F fn) const;
+
+  // The five texts one after another: Latin-1 bytes, or UTF-16 when one needs it.
+  std::unique_ptr<char[]> text_;
+  uint32_t ends_[FieldCount] = {};
+  bool wide_ = false;
 };
 using TPlaySongPtr = std::shared_ptr<TPlaySong>;
+
+// '%keyword%' for LIKE: '%' any run of characters, '_' any one; ASCII letters match either case.
+class TLikePattern {
+ public:
+  explicit TLikePattern(const QString& keyword);
+  bool Matches(QStringView text) const;
+  bool Matches(QLatin1StringView text) const;
+
+ private:
+  template <class View>
+  bool Match(View text) const;
+  std::u32string FPattern;  // without the outer '%'s, folded to lower case
+  bool FPlain = true;       // no '%' or '_' in it
+};
 
 class TPlayListModel {
  public:
@@ -58,10 +101,9 @@ class TPlayListModel {
   }
 
  private:
-  static size_t Key(const QString& caption);
   void Counted(const TPlaySong& s, int delta);
 
   std::vector<TPlaySongPtr> FSongs;
-  std::unordered_map<size_t, int32_t> FCaptionCount;  // by hash: a miss is certain, a hit is checked
+  std::unordered_map<uint64_t, int32_t> FCaptionCount;  // by hash: a miss is certain, a hit is checked
   std::unordered_map<uint64_t, TPlaySong*> FByTicket;
 };

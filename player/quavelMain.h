@@ -415,6 +415,14 @@ class TunitMain : public QWidget {
   void DeleteRowRecord(TPlaySong* song);
   // The song whose delete button hovering showed last.
   std::weak_ptr<TPlaySong> FDeleteShown;
+  // Whether song s has a record in the store, and its id there.
+  bool StoredAs(const TPlaySong& s, TSongId& id);
+  // A batch of this run stored a record no song shows (a caption already listed): the
+  // store holds what the list does not, until it is cleared.
+  bool FStoreHasUnlisted = false;
+  // The titles of the stored songs whose title, album or singer is like '%keyword%', in
+  // the order of their ids, each record once.
+  QStringList LocalHits(const QString& keyword);
 
   // --- state of playback, display and volume ---
   // The bar and peak heights of the spectrum frame last drawn, and its row.

@@ -134,34 +134,23 @@ TPlaySong* TunitMain::AppendSong(TPlaySongPtr song) {
 void TunitMain::AddSongItem(TvxListBox& List, TSongId id, const QString& title,
                             const QString& singer, const QString& pathOrUrl) {
   if (&List != musicListBox) return;
-  auto song = std::make_shared<TPlaySong>();
+  auto song = std::make_shared<TPlaySong>(title, singer, QString(), pathOrUrl, QString());
   song->id = id;
-  song->title = title;
-  song->singer = singer;
-  song->path = pathOrUrl;
   AppendSong(std::move(song));
 }
 
 void TunitMain::LoadSongList(TvxListBox& List) {
-  TSongList stored = ListSongs(CurConfig->sort);
-  if (stored.empty()) {
+  std::vector<TPlaySongPtr> songs;
+  ListSongRows(CurConfig->sort, [&songs](const TSongRow& r) {
+    auto song = TPlaySong::FromUtf8(r.s_title, r.s_singer, r.s_artist, r.s_path, r.s_url);
+    song->id = r.s_id;
+    song->length = r.s_ltime;
+    song->addTime = r.s_addtime;
+    songs.push_back(std::move(song));
+  });
+  if (songs.empty()) {
     imgTip->SetVisible(true);
     return;
-  }
-  std::vector<TPlaySongPtr> songs;
-  songs.reserve(stored.size());
-  for (auto& r : stored) {
-    auto song = std::make_shared<TPlaySong>();
-    song->id = r->s_id;
-    song->title = std::move(r->s_title);
-    song->singer = std::move(r->s_singer);
-    song->album = std::move(r->s_artist);
-    song->path = std::move(r->s_path);
-    song->url = std::move(r->s_url);
-    song->length = r->s_ltime;
-    song->addTime = r->s_addtime;
-    songs.push_back(std::move(song));
-    r.reset();
   }
   FSongs.Reset(std::move(songs));
   List.ModelReset(FSongs.Count());

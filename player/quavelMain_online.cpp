@@ -205,12 +205,8 @@ void TunitMain::OLListBoxMouseUp(TvxObject*, TMouseButton Button, TShiftState, f
   // The service is not ours: anything but a web address could name a local file.
   if (!IsStreamAddress(url)) throw std::runtime_error("not an http(s) stream address");
 
-  auto song = std::make_shared<TPlaySong>();
+  auto song = std::make_shared<TPlaySong>(title, singer, album, QString(), url);
   song->id = id;
-  song->title = title;
-  song->singer = singer;
-  song->album = album;
-  song->url = url;
   TPlaySong* added = AppendSong(song);
   const int64_t addTime =
       QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmm")).toLongLong();

@@ -9,6 +9,8 @@
 #include "platform/scene/controls/TvxStringListBox.h"
 #include "player/PlayListModel.h"
 
+#include <algorithm>
+
 namespace {
 const char16_t kSearchPrompt[] = u"输入本地歌曲信息";
 constexpr float kSearchOut = 107;  // the box's X out of sight
@@ -28,13 +30,39 @@ void TunitMain::hudtextSearchKeyUp(TvxObject*, uint16_t&, QChar&, TShiftState) {
     StringListBoxSearch->Clear();
     RectangleSearch->SetVisible(true);
     StringListBoxSearch->SetHitTest(true);
-    const TSongList hits = SearchSongs(keyword);
-    QStringList titles;
-    titles.reserve(qsizetype(hits.size()));
-    for (const auto& hit : hits) titles << hit->s_title;
-    StringListBoxSearch->SetTexts(titles);
+    StringListBoxSearch->SetTexts(LocalHits(keyword));
   }
   hudtextSearch->SetTag(length);
+}
+
+QStringList TunitMain::LocalHits(const QString& keyword) {
+  QStringList titles;
+  if (FStoreHasUnlisted) {
+    const TSongList hits = SearchSongs(keyword);
+    titles.reserve(qsizetype(hits.size()));
+    for (const auto& hit : hits) titles << hit->s_title;
+    return titles;
+  }
+  // The list holds every stored record: the store's search, without asking it.
+  const TLikePattern like(keyword);
+  struct Hit {
+    TSongId id;
+    const TPlaySong* song;
+  };
+  std::vector<Hit> hits;
+  FSongs.ForEach([&](const TPlaySong& s) {
+    TSongId id = 0;
+    if ((s.Like(TPlaySong::Title, like) || s.Like(TPlaySong::Album, like) ||
+         s.Like(TPlaySong::Singer, like)) &&
+        StoredAs(s, id))
+      hits.push_back({id, &s});
+  });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const Hit& a, const Hit& b) { return a.id < b.id; });
+  titles.reserve(qsizetype(hits.size()));
+  for (size_t i = 0; i < hits.size(); ++i)
+    if (i == 0 || hits[i].id != hits[i - 1].id) titles << hits[i].song->Text(TPlaySong::Title);
+  return titles;
 }
 
 void TunitMain::hudtextSearchMouseUp(TvxObject*, TMouseButton, TShiftState, float, float) {

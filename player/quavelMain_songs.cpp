@@ -17,6 +17,10 @@
 
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Qt's form of an open-dialog filter "text|patterns|text|patterns" (patterns split by ';'):
@@ -87,12 +91,9 @@ void TunitMain::GetSongInfo(TTSL* _tsl, TSongId maxID) {
     if (CurConfig) CurConfig->now_psi = found;
     return;
   }
-  auto song = std::make_shared<TPlaySong>();
+  auto song = std::make_shared<TPlaySong>(_tsl->s_title, _tsl->s_singer, _tsl->s_artist,
+                                          _tsl->s_path, QString());
   song->id = maxID;
-  song->title = _tsl->s_title;
-  song->singer = _tsl->s_singer;
-  song->album = _tsl->s_artist;
-  song->path = _tsl->s_path;
   song->length = _tsl->s_ltime;
   song->addTime = _tsl->s_addtime;
   FRowOfRecord[_tsl] = AppendSong(std::move(song));
@@ -121,7 +122,10 @@ void TunitMain::StoreBatch(const std::vector<TPlaySong*>& songs) {
     const uint64_t ticket = FLedger->Add();
     tickets.push_back(ticket);
     TPlaySong* song = i < songs.size() ? songs[i] : nullptr;
-    if (song) FSongs.SetTicket(song, ticket);
+    if (song)
+      FSongs.SetTicket(song, ticket);
+    else
+      FStoreHasUnlisted = true;
   }
   TSongList batch;
   batch.swap(infoList);
@@ -144,14 +148,21 @@ void TunitMain::BatchStored(const std::vector<uint64_t>& tickets) {
   SongRowsChanged();
 }
 
+bool TunitMain::StoredAs(const TPlaySong& s, TSongId& id) {
+  id = s.id;
+  if (!s.ticket) return true;
+  if (!FLedger) return false;
+  const TBatchLedger::Entry e = FLedger->Get(s.ticket);
+  if (e.state != TBatchLedger::State::Stored) return false;
+  if (e.id > 0) id = e.id;
+  return true;
+}
+
 void TunitMain::DeleteRowRecord(TPlaySong* song) {
   // The id of the record a song shows; 0 while it has none (not stored yet, or never).
   const auto storedId = [this](const TPlaySong& s) -> TSongId {
-    if (!s.ticket) return s.id;
-    if (!FLedger) return 0;
-    const TBatchLedger::Entry e = FLedger->Get(s.ticket);
-    if (e.state != TBatchLedger::State::Stored) return 0;
-    return e.id > 0 ? e.id : s.id;
+    TSongId id = 0;
+    return StoredAs(s, id) ? id : 0;
   };
   const TSongId id = storedId(*song);
   if (id > 0) {
@@ -239,8 +250,12 @@ void TunitMain::btnClearlistClick(TvxObject*) {
     ClearSongList();
   FRowOfRecord.clear();
   FDeleteShown.reset();
+  FStoreHasUnlisted = false;
   FSongs.Clear();
   musicListBox->Clear();
+#ifdef __GLIBC__
+  malloc_trim(0);  // the freed records go back to the system
+#endif
   if (CurConfig) CurConfig->now_psi = 0;
   imgTip->SetVisible(true);
 }

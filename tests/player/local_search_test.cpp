@@ -55,6 +55,20 @@ class LocalSearch : public PlayListFixture {
     ASSERT_NE(item, nullptr);
     Click(item);
   }
+  // The hits of keyword put into the box.
+  QStringList Search(TunitMain& w, const QString& keyword) {
+    parts::hudtextSearch(w)->SetText(keyword);
+    parts::hudtextSearch(w)->SetTag(0);
+    uint16_t key = 0;
+    QChar ch;
+    w.hudtextSearchKeyUp(parts::hudtextSearch(w), key, ch, 0);
+    return Hits();
+  }
+  static QStringList StoreHits(const QString& keyword) {
+    QStringList titles;
+    for (const auto& s : SearchSongs(keyword)) titles << s->s_title;
+    return titles;
+  }
   TAlphaColor Back(int i) {
     return window->Row(i)->FindBinding<TvxRectangle>("backcolor")->Fill().Color();
   }
@@ -219,4 +233,37 @@ TEST_F(LocalSearch, APickedRowScrolledOutAndBackShowsItsHighlightSelectionAndThe
   ASSERT_NE(w.Row(22), nullptr);
   expectRows();
   EXPECT_LE(parts::musicListBox(w)->ItemsMade(), 14);
+}
+
+// The hits are the store's answer: its records in the order of their ids, each once, also
+// after songs were added, one of them a caption already listed (stored, but given no row),
+// and after a delete.
+TEST_F(LocalSearch, HitsAreTheStoresOwnAnswerAfterAddingAndDeleting) {
+  TunitMain& w = OpenSongs({"sb", "sa", "other", "sc"});
+  const QStringList keywords = {"s", "S_", "%a", "q1", "new", "x"};
+  for (const QString& k : keywords) EXPECT_EQ(Search(w, k), StoreHits(k)) << k.toStdString();
+  AddFiles({TaggedTone("new.wav", 0.5, "snew", "Q9", "x"),
+            TaggedTone("again.wav", 0.5, "sa", "Q1", "other album")});
+  ASSERT_EQ(Rows(), 5);
+  ASSERT_TRUE(WaitBatches());
+  for (const QString& k : keywords) EXPECT_EQ(Search(w, k), StoreHits(k)) << k.toStdString();
+  EXPECT_EQ(Search(w, "sa"), QStringList({"sa", "sa"})) << "the record without a row";
+  DeleteRow(0);
+  for (const QString& k : keywords) EXPECT_EQ(Search(w, k), StoreHits(k)) << k.toStdString();
+}
+
+// Without a record outside the list, the list answers: the same as the store's answer, in
+// the order of the ids whatever the rows' order.
+TEST_F(LocalSearch, HitsOfTheListAreTheStoresAnswerInTheOrderOfIds) {
+  TTSC* c = LoadConfig();
+  c->sort = soSingerDesc;
+  SaveConfig(c);
+  TunitMain& w = OpenSongs({"sb", "sa", "other", "sc", "Sd", "夜曲 s"});
+  ASSERT_EQ(TitleOf(0), "夜曲 s") << "Q5 sorts first";
+  AddFiles({TaggedTone("new.wav", 0.5, "snew", "Q9", "x")});
+  ASSERT_TRUE(WaitBatches());
+  for (const char* keyword : {"s", "S_", "%a", "q1", "new", "x", "夜", "_"}) {
+    const QString k = QString::fromUtf8(keyword);
+    EXPECT_EQ(Search(w, k), StoreHits(k)) << keyword;
+  }
 }
