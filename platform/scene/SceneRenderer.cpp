@@ -8,7 +8,23 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Qt's raster engine hands a fill or blend of 96 rows or more to its thread pool; for the
+// small areas a frame repaints the hand-offs cost more than the work. Areas are painted in
+// bands of fewer rows.
+constexpr int kBandRows = 64;
+
+template <class F>
+void InBands(const QRect& area, int rows, F paint) {
+  for (int y = area.top(); y <= area.bottom(); y += rows)
+    paint(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)));
+}
+
+}  // namespace
 
 class SceneRenderer {
  public:
@@ -71,17 +87,22 @@ class SceneRenderer {
     QRectF dirty = layer->FCacheValid ? (layer->FDirty & whole) : whole;
     layer->FDirty = QRectF();
     if (layer->FCacheValid && dirty.isEmpty()) return;
-    dirty = dirty.toAlignedRect();
     QPainter p(&layer->FCache);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.setClipRect(dirty);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(dirty, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (TvxObject* c : layer->ChildList())
-      if (auto* v = AsVisual(c)) TvxVisualObject::PaintChild(p, v, dirty);
+    // Bands in device rows; the surface's units may be scaled.
+    const QRect rows = QTransform::fromScale(dpr, dpr).mapRect(dirty).toAlignedRect();
+    InBands(rows, kBandRows, [&](const QRect& band) {
+      const QRectF part = QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr,
+                                 band.height() / dpr) & dirty;
+      p.setClipRect(part);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(part, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      for (TvxObject* c : layer->ChildList())
+        if (auto* v = AsVisual(c)) TvxVisualObject::PaintChild(p, v, part);
+    });
     layer->FCacheValid = true;
   }
 
@@ -134,9 +155,16 @@ void TvxVisualObject::PaintChildren(QPainter& Canvas, const QRectF& AVisible) {
     if (auto* v = AsVisual(c)) PaintChild(Canvas, v, AVisible);
 }
 
-void TdxScene::PaintScene(QPainter& p, const QRectF& dirty) {
+void TdxScene::PaintScene(QPainter& p, const QRectF& area) {
   UpdateScene();
   FAllDirty = false;  // from here on changes are noted one by one
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  InBands(area.toAlignedRect(), std::max(1, int(kBandRows / dpr)),
+          [&](const QRect& band) { PaintBand(p, QRectF(band) & area); });
+  ++FFrames;
+}
+
+void TdxScene::PaintBand(QPainter& p, const QRectF& dirty) {
   p.save();
   p.setClipRect(dirty);
   p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -148,7 +176,6 @@ void TdxScene::PaintScene(QPainter& p, const QRectF& dirty) {
   const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
   for (TvxObject* o : FRoot->ChildList()) SceneRenderer::Paint3D(p, o, dpr, 1.0f);
   p.restore();
-  ++FFrames;
 }
 
 QImage TdxScene::RenderToImage() {

@@ -89,7 +89,7 @@ class TdxScene : public QWidget {
   // --- painting ---
   // The whole scene as a picture of the widget's size.
   QImage RenderToImage();
-  void PaintScene(QPainter& p, const QRectF& dirty);
+  void PaintScene(QPainter& p, const QRectF& area);
   // Frames painted so far (through Qt or RenderToImage).
   int FrameCount() const { return FFrames; }
   bool UpdatePending() const { return FUpdatePending; }
@@ -139,6 +139,7 @@ class TdxScene : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void PaintBand(QPainter& p, const QRectF& dirty);
   void SetHovered(TvxVisualObject* o);
   // The object and, innermost first, the parents it counts as part of for hover.
   static std::vector<TvxVisualObject*> HoverChain(TvxVisualObject* o);

@@ -2,6 +2,15 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTurnSteps = 60;  // 6 degrees a step
+// Turned pictures kept for one picture: a whole turn of a disc of 150 pixels is about 5 MB.
+constexpr int kTurnedMaxPixels = 160 * 160;
+
+}  // namespace
 
 void vgDrawBitmap(QPainter& p, const QImage& image, const QRectF& rect, TvxImageWrap wrap) {
   if (image.isNull() || rect.isEmpty()) return;
@@ -53,5 +62,41 @@ void TvxImage::SetWrapMode(TvxImageWrap w) {
 }
 
 void TvxImage::Paint(QPainter& Canvas, const QRectF&) {
+  if (PaintTurned(Canvas)) return;
   vgDrawBitmap(Canvas, FBitmap, ContentRect(), FWrap);
+}
+
+bool TvxImage::PaintTurned(QPainter& Canvas) {
+  const QTransform t = Canvas.transform();
+  if (FBitmap.isNull() || FWrap == vgImageTile || !t.isRotating() || t.type() > QTransform::TxRotate)
+    return false;
+  const double scale = std::hypot(t.m11(), t.m12());
+  const QRectF r = ContentRect();
+  const double side = std::ceil(std::hypot(r.width(), r.height()) * scale) + 2;
+  if (std::fabs(scale - 1) > 1e-3 || side * side > kTurnedMaxPixels) return false;
+  const double angle = std::atan2(t.m12(), t.m11()) * 180 / M_PI;
+  const int step = ((int(std::lround(angle * kTurnSteps / 360)) % kTurnSteps) + kTurnSteps) % kTurnSteps;
+  if (FTurnedKey != FBitmap.cacheKey() || FTurnedSize != r.size()) {
+    FTurned.clear();
+    FTurnedKey = FBitmap.cacheKey();
+    FTurnedSize = r.size();
+  }
+  QImage& turned = FTurned[step];
+  if (turned.isNull()) {
+    turned = QImage(int(side), int(side), QImage::Format_ARGB32_Premultiplied);
+    turned.fill(Qt::transparent);
+    QPainter p(&turned);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(side / 2, side / 2);
+    p.rotate(step * 360.0 / kTurnSteps);
+    p.translate(-r.center());
+    vgDrawBitmap(p, FBitmap, r, FWrap);
+  }
+  const QPointF centre = t.map(r.center());
+  Canvas.save();
+  Canvas.resetTransform();
+  Canvas.drawImage(QPointF(std::round(centre.x() - side / 2), std::round(centre.y() - side / 2)),
+                   turned);
+  Canvas.restore();
+  return true;
 }

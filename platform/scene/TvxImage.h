@@ -1,9 +1,12 @@
-// A picture: fitted (aspect kept, centred), stretched, tiled or at its own size.
+// A picture: fitted (aspect kept, centred), stretched, tiled or at its own size. A picture
+// drawn turned (its own or an ancestor's angle) comes from pictures turned once at steps of
+// 6 degrees, a turn of 2 s at 30 frames a second, so a turning frame is a plain blit.
 // TvxDBImage is the same plain picture (no data binding).
 #pragma once
 #include "platform/scene/TvxVisualObject.h"
 
 #include <QImage>
+#include <map>
 
 class TvxImage : public TvxVisualObject {
  public:
@@ -19,7 +22,14 @@ class TvxImage : public TvxVisualObject {
   void Paint(QPainter& Canvas, const QRectF& ARect) override;
 
  private:
+  // The picture turned by the painter's angle, drawn untransformed; false when the painter
+  // does more than turn and move.
+  bool PaintTurned(QPainter& Canvas);
+
   QImage FBitmap;
+  std::map<int, QImage> FTurned;  // by step, for FTurnedKey
+  qint64 FTurnedKey = 0;
+  QSizeF FTurnedSize;
   TvxImageWrap FWrap = vgImageFit;
 };
 

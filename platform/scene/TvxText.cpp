@@ -4,6 +4,15 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextOption>
+#include <cmath>
+
+namespace {
+
+// Bytes of shaped pictures all texts keep together; past it texts are drawn directly.
+constexpr qint64 kShapedBudget = 8 << 20;
+qint64 g_shapedBytes = 0;
+
+}  // namespace
 
 QFont TvxFont::ToQFont() const {
   QFont f = QGuiApplication::font();
@@ -147,7 +156,65 @@ bool TvxText::SetColorProperty(const QString& path, TAlphaColor v) {
 }
 
 void TvxText::Paint(QPainter& Canvas, const QRectF&) {
+  if (PaintShaped(Canvas)) return;
   vgDrawText(Canvas, ContentRect(), FText, FFont, FFill.Color(), FHorz, FVert, FWordWrap);
+}
+
+TvxText::~TvxText() { DropShaped(); }
+
+bool TvxText::ShapeKey::operator==(const ShapeKey& o) const {
+  return text == o.text && family == o.family && size == o.size && style == o.style &&
+         horz == o.horz && vert == o.vert && wrap == o.wrap && color == o.color &&
+         rect == o.rect && offset == o.offset && dpr == o.dpr;
+}
+
+void TvxText::DropShaped() {
+  g_shapedBytes -= FShaped.sizeInBytes();
+  FShaped = QImage();
+}
+
+bool TvxText::PaintShaped(QPainter& Canvas) {
+  const QTransform t = Canvas.transform();
+  const QRectF r = ContentRect();
+  if (t.type() > QTransform::TxTranslate || FText.isEmpty() || r.isEmpty() ||
+      (FFill.Color() >> 24) == 0)
+    return false;
+  const qreal dpr = Canvas.device() ? Canvas.device()->devicePixelRatioF() : 1.0;
+  const QPointF at = t.map(r.topLeft());
+  const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+  ShapeKey key{FText, FFont.Family, FFont.Size, int(FFont.Style), int(FHorz), int(FVert),
+               FWordWrap, FFill.Color(), r.size(), at - whole, dpr};
+  if (!FShaped.isNull() && key == FShapedKey) {
+    Canvas.save();
+    Canvas.resetTransform();
+    Canvas.drawImage(whole, FShaped);
+    Canvas.restore();
+    return true;
+  }
+  // The first paint of a look is drawn directly: only texts painted again keep a picture.
+  DropShaped();
+  const bool again = FSeenOnce && key == FShapedKey;
+  FShapedKey = key;
+  FSeenOnce = true;
+  const QSize px(int(std::ceil((r.width() + key.offset.x()) * dpr)),
+                 int(std::ceil((r.height() + key.offset.y()) * dpr)));
+  const qint64 bytes = qint64(px.width()) * px.height() * 4;
+  if (!again || g_shapedBytes + bytes > kShapedBudget) return false;
+  FShaped = QImage(px, QImage::Format_ARGB32_Premultiplied);
+  FShaped.setDevicePixelRatio(dpr);
+  FShaped.fill(Qt::transparent);
+  {
+    QPainter p(&FShaped);
+    p.setRenderHints(Canvas.renderHints());
+    vgDrawText(p, QRectF(key.offset, r.size()), FText, FFont, FFill.Color(), FHorz, FVert,
+               FWordWrap);
+  }
+  g_shapedBytes += FShaped.sizeInBytes();
+  Canvas.save();
+  Canvas.resetTransform();
+  Canvas.drawImage(whole, FShaped);
+  Canvas.restore();
+  return true;
 }
 
 TvxHudLabel::TvxHudLabel() { Fill().SetColor(0xFFE0E0E0); }

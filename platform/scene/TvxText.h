@@ -1,11 +1,14 @@
 // Text objects: TvxText draws its Text in its fill colour, font and alignment, on one line or
-// wrapped. TvxHudLabel is a text drawn in the "hudlabelstyle" look unless its Resource names
-// another style. The binding value of a text is its text.
+// wrapped; a text painted again as it was is drawn from a picture of its shaped glyphs, made
+// again only when its text, font, colour, alignment or place within a pixel change.
+// TvxHudLabel is a text drawn in the "hudlabelstyle" look unless its Resource names another
+// style. The binding value of a text is its text.
 #pragma once
 #include "platform/scene/TvxBrush.h"
 #include "platform/scene/TvxVisualObject.h"
 
 #include <QFont>
+#include <QImage>
 
 struct TvxFont {
   QString Family;  // empty: the application's default family
@@ -17,6 +20,7 @@ struct TvxFont {
 class TvxText : public TvxVisualObject {
  public:
   TvxText();
+  ~TvxText() override;
   const QString& Text() const { return FText; }
   void SetText(const QString& t);
   TvxBrush& Fill() { return FFill; }
@@ -42,6 +46,25 @@ class TvxText : public TvxVisualObject {
   void Paint(QPainter& Canvas, const QRectF& ARect) override;
 
  private:
+  // Everything the shaped picture depends on.
+  struct ShapeKey {
+    QString text, family;
+    float size = 0;
+    int style = 0, horz = 0, vert = 0;
+    bool wrap = false;
+    TAlphaColor color = 0;
+    QSizeF rect;
+    QPointF offset;  // within the first device pixel
+    qreal dpr = 1;
+    bool operator==(const ShapeKey& o) const;
+  };
+  // Draws the text from its picture; false when the painter does more than move.
+  bool PaintShaped(QPainter& Canvas);
+  void DropShaped();
+
+  QImage FShaped;
+  ShapeKey FShapedKey;
+  bool FSeenOnce = false;  // the last paint's key was FShapedKey (a picture is made at the second)
   QString FText;
   TvxBrush FFill{vgBrushSolid, vcBlack};
   TvxFont FFont;

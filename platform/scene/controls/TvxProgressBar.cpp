@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,7 +64,12 @@ void TvxProgressBar::SetMax(float m) {
 
 void TvxProgressBar::SetValue(float v) {
   if (FValue == v) return;
+  const float was = FValue;
   FValue = v;
+  // The indicator is drawn in whole pixels: a value that moves none of them repaints nothing.
+  if (FTrackLength >= 0 && (was > FMin) == (v > FMin) &&
+      std::lround(FTrackLength * Fraction()) == FShownPixels)
+    return;
   UpdateParts();
 }
 
@@ -115,13 +121,16 @@ void TvxProgressBar::UpdateParts() {
     }
     ind->SetAlign(vaNone);
     const float f = Fraction();
-    if (upright) {
-      float h = float(area.height()) * f;
-      ind->SetBounds(float(area.left()), float(area.bottom()) - h, float(area.width()), h);
-    } else {
-      ind->SetBounds(float(area.left()), float(area.top()), float(area.width()) * f, float(area.height()));
-    }
+    FTrackLength = float(upright ? area.height() : area.width());
+    FShownPixels = std::lround(FTrackLength * f);
+    const float len = float(FShownPixels);
+    if (upright)
+      ind->SetBounds(float(area.left()), float(area.bottom()) - len, float(area.width()), len);
+    else
+      ind->SetBounds(float(area.left()), float(area.top()), len, float(area.height()));
     ind->SetVisible(f > 0);
+  } else {
+    FTrackLength = -1;
   }
   if (TvxVisualObject* other = upright ? FHIndicator : FVIndicator) other->SetVisible(false);
   if (TvxVisualObject* ind = upright ? FVIndicator : FHIndicator;

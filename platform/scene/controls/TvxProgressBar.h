@@ -1,6 +1,6 @@
 // A progress bar from Min to Max, lying or upright. Its style gives "htrack" with
 // "hindicator" (and "vtrack" with "vindicator" for the upright bar); the control sizes the
-// indicator to the value.
+// indicator to the value, in whole units.
 #pragma once
 #include "platform/scene/TvxVisualObject.h"
 #include "platform/scene/controls/ControlTypes.h"
@@ -39,6 +39,9 @@ class TvxProgressBar : public TvxVisualObject {
   float FMin = 0, FMax = 100, FValue = 0;
   TvxOrientation FOrientation = vgHorizontal;
   bool FAnimated = true;
+  // The indicator's track length and its shown length in whole units; -1: no indicator.
+  float FTrackLength = -1;
+  long FShownPixels = 0;
   TvxVisualObject *FHTrack = nullptr, *FHIndicator = nullptr;
   TvxVisualObject *FVTrack = nullptr, *FVIndicator = nullptr;
 };

@@ -8,9 +8,42 @@
 #include "platform/scene/controls/TvxProgressBar.h"
 #include "platform/scene/controls/TvxTrackBar.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A song's position moves the indicator of a bar 178 units long by a unit every 1/178 of the
+// song: the ticks between repaint nothing.
+TEST(ProgressBar, AValueThatMovesTheIndicatorByNoWholeUnitAsksForNoPaint) {
+  SceneFixture f(200, 40);
+  auto* bar = f.Add<TvxProgressBar>();
+  bar->SetBounds(10, 10, 178, 14);
+  bar->SetMax(178000);
+  bar->SetValue(10000);
+  f.scene->RenderToImage();
+  f.scene->show();
+  QElapsedTimer t;
+  t.start();
+  while (f.scene->UpdatePending() && t.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(f.scene->UpdatePending());
+  auto* ind = bar->FindStyleResource<TvxVisualObject>("hindicator");
+  ASSERT_NE(ind, nullptr);
+  for (float v : {10050.f, 10200.f, 10499.f}) {
+    bar->SetValue(v);
+    EXPECT_FALSE(f.scene->UpdatePending()) << v;
+    EXPECT_FLOAT_EQ(ind->Width(), 10);
+  }
+  bar->SetValue(10500);  // 10.5 units: the 11th shows
+  EXPECT_TRUE(f.scene->UpdatePending());
+  EXPECT_FLOAT_EQ(ind->Width(), 11);
+  // From nothing to the first sliver and back shows and hides the indicator.
+  bar->SetValue(0);
+  EXPECT_FALSE(ind->Visible());
+  bar->SetValue(1);
+  EXPECT_TRUE(ind->Visible());
+}
 
 TEST(ProgressBar, IndicatorFollowsTheValueEitherWay) {
   SceneFixture f(200, 100);
@@ -21,7 +54,7 @@ TEST(ProgressBar, IndicatorFollowsTheValueEitherWay) {
   f.scene->RenderToImage();
   auto* ind = bar->FindStyleResource<TvxVisualObject>("hindicator");
   ASSERT_NE(ind, nullptr);
-  EXPECT_FLOAT_EQ(ind->Width(), 178 * 0.25f);
+  EXPECT_FLOAT_EQ(ind->Width(), 45);  // 44.5 units, drawn in whole ones
   bar->SetValue(300000);  // beyond Max: full
   EXPECT_FLOAT_EQ(ind->Width(), 178);
   bar->SetMax(0);  // an empty range shows nothing

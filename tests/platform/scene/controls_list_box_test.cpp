@@ -13,6 +13,7 @@
 #include "platform/scene/controls/TvxStringListBox.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -206,18 +207,18 @@ TEST(ListBox, TheStylesMarginsArePlacedBeforeTheFirstFrame) {
   EXPECT_FLOAT_EQ(row->Width(), 298);
 }
 
-// A row that counts how often it is painted.
+// A row that notes that it was painted (a row across two bands of a paint is painted in each).
 class CountingItem : public TvxListBoxItem {
  public:
-  static int painted;
+  static std::set<const CountingItem*> rows;
 
  protected:
   void Paint(QPainter& c, const QRectF& r) override {
-    ++painted;
+    rows.insert(this);
     TvxListBoxItem::Paint(c, r);
   }
 };
-int CountingItem::painted = 0;
+std::set<const CountingItem*> CountingItem::rows;
 
 TEST(ListBox, ALongListPaintsOnlyItsVisibleRows) {
   ListFixture f;
@@ -227,15 +228,15 @@ TEST(ListBox, ALongListPaintsOnlyItsVisibleRows) {
     item->SetText(QString::number(i));
   }
   f.list->SetItemHeight(20);
-  CountingItem::painted = 0;
+  CountingItem::rows.clear();
   f.scene->RenderToImage();
   // 160 units of view show 8 rows of 20, a ninth in part at most.
-  EXPECT_GT(CountingItem::painted, 0);
-  EXPECT_LE(CountingItem::painted, 10);
+  EXPECT_GT(CountingItem::rows.size(), 0u);
+  EXPECT_LE(CountingItem::rows.size(), 10u);
   f.list->SetScrollPosition(20 * 2500);
-  CountingItem::painted = 0;
+  CountingItem::rows.clear();
   f.scene->RenderToImage();
-  EXPECT_LE(CountingItem::painted, 10);
+  EXPECT_LE(CountingItem::rows.size(), 10u);
   EXPECT_EQ(f.list->ItemByPoint(10, 1 + 5)->Text(), "2500");
 }
 

@@ -77,7 +77,7 @@ TEST(EqualValueSetters, TheSameValueAsksForNoPaintAndANewOneDoes) {
          return std::function<void(bool)>([o](bool changed) {
            o->SetMin(0);
            o->SetMax(200000);
-           o->SetValue(changed ? 1050 : 1000);
+           o->SetValue(changed ? 3000 : 1000);  // 0.5 units of 100 to 1.5
          });
        }},
       {"fill colour",
