@@ -24,15 +24,110 @@ void InBands(const QRect& area, int rows, F paint) {
     paint(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)));
 }
 
+// The same over an area in units of a surface of dpr device pixels a unit: bands of device
+// rows, each given as its part of the area.
+template <class F>
+void InDeviceBands(const QRectF& area, qreal dpr, F paint) {
+  const QRect rows = QTransform::fromScale(dpr, dpr).mapRect(area).toAlignedRect();
+  InBands(rows, kBandRows, [&](const QRect& band) {
+    paint(QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr, band.height() / dpr) & area);
+  });
+}
+
+// Which part of a surface a paint draws, around a turning object: all of it, what lies under
+// the object (drawn before it), what lies over it (drawn after it), or the object alone.
+struct TurnFilter {
+  enum Part { kAll, kUnder, kOver, kAlone } part = kAll;
+  const TvxVisualObject* object = nullptr;
+  std::vector<const TvxObject*> holders;  // the object's parents up to its surface
+  bool passed = false;                    // the object's place in the order was reached
+
+  bool Holds(const TvxObject* o) const {
+    return std::find(holders.begin(), holders.end(), o) != holders.end();
+  }
+  // An object (not a holder) that this part leaves out.
+  bool Skips(const TvxVisualObject* o) {
+    if (part == kAll) return false;
+    if (o == object) {
+      passed = true;
+      return part != kAlone;
+    }
+    if (Holds(o)) return false;
+    return part == kAlone || (part == kUnder) == passed;
+  }
+  // A holder left out (clipped away, hidden) holds the object's place in the order.
+  void Reached(const TvxVisualObject* o) {
+    if (part != kAll && Holds(o)) passed = true;
+  }
+};
+TurnFilter g_turn;
+
 }  // namespace
 
 class SceneRenderer {
  public:
   static void PaintContent(QPainter& p, TvxVisualObject* o, const QRectF& visible) {
-    if (TvxVisualObject* s = o->FStyleRoot) TvxVisualObject::PaintChild(p, s, visible);
-    o->Paint(p, o->LocalRect());
+    // A holder's own drawing lies under what it holds, its after-paint over it.
+    const bool holder = g_turn.part != TurnFilter::kAll && g_turn.Holds(o);
+    const bool own = !holder || g_turn.part == TurnFilter::kUnder;
+    const bool after = !holder || g_turn.part == TurnFilter::kOver;
+    if (own) {
+      if (TvxVisualObject* s = o->FStyleRoot) TvxVisualObject::PaintChild(p, s, visible);
+      o->Paint(p, o->LocalRect());
+    }
     o->PaintChildren(p, visible);
-    o->AfterPaint(p, o->LocalRect());
+    if (after) o->AfterPaint(p, o->LocalRect());
+  }
+
+  // Paints the surface's objects within area in the part of the turn filter.
+  static void PaintPart(QPainter& p, TdxGUIObjectLayer* layer, const QRectF& area,
+                        TurnFilter::Part part) {
+    g_turn.part = part;
+    g_turn.passed = false;
+    for (TvxObject* c : layer->ChildList())
+      if (auto* v = AsVisual(c)) TvxVisualObject::PaintChild(p, v, area);
+    g_turn.part = TurnFilter::kAll;
+  }
+
+  // What lies under or over the turning object within its square, on a clear picture.
+  static QImage TurnPicture(TdxGUIObjectLayer* layer, const QRectF& area, qreal dpr,
+                            TurnFilter::Part part, QPainter::RenderHints hints) {
+    const QRect px = QTransform::fromScale(dpr, dpr).mapRect(area).toAlignedRect();
+    QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHints(hints);
+    p.translate(-area.topLeft());
+    InDeviceBands(area, dpr, [&](const QRectF& part_) {
+      p.setClipRect(part_);
+      PaintPart(p, layer, part_, part);
+    });
+    return img;
+  }
+
+  // A frame of the turning object: the picture under it, the object, the picture over it.
+  static void PaintTurn(QPainter& p, TdxGUIObjectLayer* layer, qreal dpr) {
+    TdxGUIObjectLayer::Turn& turn = layer->FTurn;
+    TvxVisualObject* o = turn.object.get();
+    const QRectF area = turn.area & QRectF(0, 0, layer->Width(), layer->Height());
+    if (!o || area.isEmpty()) return;
+    g_turn.object = o;
+    g_turn.holders.clear();
+    for (TvxObject* h = o->Parent(); h && h != layer; h = h->Parent()) g_turn.holders.push_back(h);
+    if (turn.under.isNull() || turn.over.isNull()) {
+      turn.under = TurnPicture(layer, area, dpr, TurnFilter::kUnder, p.renderHints());
+      turn.over = TurnPicture(layer, area, dpr, TurnFilter::kOver, p.renderHints());
+    }
+    InDeviceBands(area, dpr, [&](const QRectF& part) {
+      p.setClipRect(part);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(area.topLeft(), turn.under);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      PaintPart(p, layer, part, TurnFilter::kAlone);
+      p.drawImage(area.topLeft(), turn.over);
+    });
+    g_turn.object = nullptr;
   }
 
   static void PaintObject(QPainter& p, TvxVisualObject* o, const QRectF& visible) {
@@ -41,7 +136,7 @@ class SceneRenderer {
     QRectF vis = visible;
     if (o->ClipChildren()) {
       vis &= o->LocalRect();
-      if (vis.isEmpty()) return;
+      if (vis.isEmpty()) return g_turn.Reached(o);
     }
     p.save();
     p.setOpacity(p.opacity() * o->PaintOpacity());
@@ -86,16 +181,16 @@ class SceneRenderer {
     const QRectF whole(0, 0, layer->Width(), layer->Height());
     QRectF dirty = layer->FCacheValid ? (layer->FDirty & whole) : whole;
     layer->FDirty = QRectF();
-    if (layer->FCacheValid && dirty.isEmpty()) return;
+    if (!layer->FCacheValid) layer->DropTurnPictures();
+    const bool turned = layer->FTurn.pending && !dirty.contains(layer->FTurn.area);
+    layer->FTurn.pending = false;
+    if (layer->FCacheValid && dirty.isEmpty() && !turned) return;
     QPainter p(&layer->FCache);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // Bands in device rows; the surface's units may be scaled.
-    const QRect rows = QTransform::fromScale(dpr, dpr).mapRect(dirty).toAlignedRect();
-    InBands(rows, kBandRows, [&](const QRect& band) {
-      const QRectF part = QRectF(band.x() / dpr, band.y() / dpr, band.width() / dpr,
-                                 band.height() / dpr) & dirty;
+    InDeviceBands(dirty, dpr, [&](const QRectF& part) {
       p.setClipRect(part);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.fillRect(part, Qt::transparent);
@@ -103,6 +198,7 @@ class SceneRenderer {
       for (TvxObject* c : layer->ChildList())
         if (auto* v = AsVisual(c)) TvxVisualObject::PaintChild(p, v, part);
     });
+    if (turned) PaintTurn(p, layer, dpr);
     layer->FCacheValid = true;
   }
 
@@ -131,7 +227,8 @@ class SceneRenderer {
 };
 
 void TvxVisualObject::PaintChild(QPainter& Canvas, TvxVisualObject* c, const QRectF& visible) {
-  if (!c->Visible() || c->Opacity() <= 0) return;
+  if (g_turn.Skips(c)) return;
+  if (!c->Visible() || c->Opacity() <= 0) return g_turn.Reached(c);
   const QTransform t = c->LocalToParent();
   QRectF cv;
   if (c->RotateAngle() == 0) {
@@ -142,7 +239,7 @@ void TvxVisualObject::PaintChild(QPainter& Canvas, TvxVisualObject* c, const QRe
   const bool leaf = !c->HasVisualChildren();
   if (leaf || c->ClipChildren()) {
     const float m = c->PaintMargin();
-    if (!cv.intersects(c->LocalRect().adjusted(-m, -m, m, m))) return;
+    if (!cv.intersects(c->LocalRect().adjusted(-m, -m, m, m))) return g_turn.Reached(c);
   }
   Canvas.save();
   Canvas.setTransform(t, true);

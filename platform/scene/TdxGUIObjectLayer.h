@@ -37,8 +37,14 @@ class TdxGUIObjectLayer : public TdxVisualObject {
   // Lays out the 2-D children within the surface.
   void Realign();
   void Changed() override;
-  void InvalidateSurface() { FCacheValid = false; }
+  void InvalidateSurface() {
+    FCacheValid = false;
+    DropTurnPictures();
+  }
   void AddDirty(const QRectF& r) { FDirty |= r; }
+  // o changed within dirty (surface units): the kept pictures around a turning object that
+  // it touches are made again; the turning object itself is painted as any change.
+  void ChangeNear(TvxObject* o, const QRectF& dirty);
 
  protected:
   void ChildrenChanged() override;
@@ -51,6 +57,18 @@ class TdxGUIObjectLayer : public TdxVisualObject {
   QImage FCache;
   bool FCacheValid = false;
   QRectF FDirty;  // the part of the surface to paint again
+  // A turning object drawn alone between kept pictures of what lies under and over it.
+  struct Turn {
+    TvxWeak<TvxVisualObject> object;
+    QRectF area;         // surface units on whole device pixels: all it may cover turned
+    QImage under, over;  // null: made at the next turned frame
+    bool pending = false;  // turned since the last paint
+  };
+  Turn FTurn;
+  void DropTurnPictures() {
+    FTurn.under = QImage();
+    FTurn.over = QImage();
+  }
 
   friend class SceneRenderer;
   friend class TdxScene;

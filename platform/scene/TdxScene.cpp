@@ -182,6 +182,7 @@ void TdxScene::ObjectChanged(TvxObject* o) {
       for (TvxObject* p = visual->Parent(); p && p != layer; p = p->Parent()) m += vgEffectsReach(p);
       const QRectF dirty = visual->MapRectTo(nullptr).adjusted(-m, -m, m, m);
       layer->AddDirty(dirty);
+      layer->ChangeNear(visual, dirty);
       // Only the part of the window that shows it is drawn again.
       QTransform t;
       if (layer->SurfaceToScene(t)) {

@@ -102,6 +102,11 @@ class TdxScene : public QWidget {
   // Something changed that may show anywhere on o's surface.
   void SurfaceChanged(TvxObject* o);
   void NeedRealign(TvxVisualObject* o);
+  // A turning object whose surface is kept repaints alone over pictures of what lies under
+  // and over it: true when o's next turn can be noted by Turned, false when it is a change
+  // like any other.
+  bool TurnsAlone(TvxVisualObject* o) const;
+  void Turned(TvxVisualObject* o);
   void AnimationStarted(TvxAnimation* a);
   void AnimationEnded(TvxAnimation* a);
   // An object leaves the tree: forget it as hovered, captured, focused or modal.

@@ -68,7 +68,9 @@ void TvxImage::Paint(QPainter& Canvas, const QRectF&) {
 
 bool TvxImage::PaintTurned(QPainter& Canvas) {
   const QTransform t = Canvas.transform();
-  if (FBitmap.isNull() || FWrap == vgImageTile || !t.isRotating() || t.type() > QTransform::TxRotate)
+  // Only a picture a loop turns: a picture at rest is drawn at its exact angle.
+  if (FBitmap.isNull() || FWrap == vgImageTile || !t.isRotating() ||
+      t.type() > QTransform::TxRotate || !TurnsInALoop())
     return false;
   const double scale = std::hypot(t.m11(), t.m12());
   const QRectF r = ContentRect();
@@ -99,4 +101,48 @@ bool TvxImage::PaintTurned(QPainter& Canvas) {
                    turned);
   Canvas.restore();
   return true;
+}
+
+QRectF TvxImage::DrawnRect() const {
+  const QRectF r = ContentRect();
+  const QSizeF is = FBitmap.size();
+  switch (FWrap) {
+    case vgImageOriginal:
+      return QRectF(r.topLeft(), is);
+    case vgImageFit: {
+      const double k = std::min(r.width() / is.width(), r.height() / is.height());
+      const QSizeF s(is.width() * k, is.height() * k);
+      return QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(),
+                    s.height());
+    }
+    default:
+      return r;
+  }
+}
+
+float TvxImage::TurnRadius() const {
+  if (FBitmap.isNull() || FWrap == vgImageTile) return TvxVisualObject::TurnRadius();
+  const QRectF drawn = DrawnRect();
+  if (FRadiusKey != FBitmap.cacheKey() || FRadiusRect != drawn) {
+    // The farthest pixel with any ink from the centre, its far corner counted.
+    const QImage img = FBitmap.convertToFormat(QImage::Format_ARGB32);
+    const double kx = drawn.width() / img.width(), ky = drawn.height() / img.height();
+    const QPointF c = LocalRect().center();
+    double far2 = 0;
+    for (int y = 0; y < img.height(); ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      const double dy = std::max(std::fabs(drawn.top() + y * ky - c.y()),
+                                 std::fabs(drawn.top() + (y + 1) * ky - c.y()));
+      for (int x = 0; x < img.width(); ++x) {
+        if (qAlpha(line[x]) == 0) continue;
+        const double dx = std::max(std::fabs(drawn.left() + x * kx - c.x()),
+                                   std::fabs(drawn.left() + (x + 1) * kx - c.x()));
+        far2 = std::max(far2, dx * dx + dy * dy);
+      }
+    }
+    FRadius = float(std::sqrt(far2));
+    FRadiusKey = FBitmap.cacheKey();
+    FRadiusRect = drawn;
+  }
+  return FRadius + 1;
 }

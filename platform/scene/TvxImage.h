@@ -1,6 +1,6 @@
-// A picture: fitted (aspect kept, centred), stretched, tiled or at its own size. A picture
-// drawn turned (its own or an ancestor's angle) comes from pictures turned once at steps of
-// 6 degrees, a turn of 2 s at 30 frames a second, so a turning frame is a plain blit.
+// A picture: fitted (aspect kept, centred), stretched, tiled or at its own size. A picture a
+// loop turns is drawn from pictures turned once at steps of 6 degrees (a turn of 2 s at 30
+// frames a second), so a turning frame is a plain blit; its turn reaches only as far as its ink.
 // TvxDBImage is the same plain picture (no data binding).
 #pragma once
 #include "platform/scene/TvxVisualObject.h"
@@ -20,17 +20,24 @@ class TvxImage : public TvxVisualObject {
 
  protected:
   void Paint(QPainter& Canvas, const QRectF& ARect) override;
+  float TurnRadius() const override;
 
  private:
   // The picture turned by the painter's angle, drawn untransformed; false when the painter
   // does more than turn and move.
   bool PaintTurned(QPainter& Canvas);
+  // Where the picture lies in the object, as vgDrawBitmap draws it (not tiled).
+  QRectF DrawnRect() const;
 
   QImage FBitmap;
   std::map<int, QImage> FTurned;  // by step, for FTurnedKey
   qint64 FTurnedKey = 0;
   QSizeF FTurnedSize;
   TvxImageWrap FWrap = vgImageFit;
+  // The turn radius of the picture's ink, for FRadiusKey drawn at FRadiusRect.
+  mutable float FRadius = 0;
+  mutable qint64 FRadiusKey = 0;
+  mutable QRectF FRadiusRect;
 };
 
 class TvxDBImage : public TvxImage {};

@@ -46,6 +46,11 @@ void TvxVisualObject::SetBounds(float x, float y, float w, float h) {
 
 void TvxVisualObject::SetRotateAngle(float a) {
   if (FRotateAngle == a) return;
+  if (TdxScene* s = Scene(); s && s->TurnsAlone(this)) {
+    FRotateAngle = a;
+    s->Turned(this);
+    return;
+  }
   Changed();
   FRotateAngle = a;
   Changed();

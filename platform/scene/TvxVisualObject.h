@@ -121,6 +121,10 @@ class TvxVisualObject : public TvxObject {
   // How far beyond its rectangle this object may draw: the room of its effects and of those
   // in its style tree, and a unit for smoothed edges.
   float PaintMargin() const;
+  // A running loop turns this object (a spinning disc).
+  bool TurnsInALoop() const;
+  // The distance from the centre within which the object draws, at any angle.
+  virtual float TurnRadius() const;
 
   // Whether any child draws (an animation child does not: it only moves this object).
   bool HasVisualChildren() const {

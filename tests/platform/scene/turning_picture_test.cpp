@@ -1,0 +1,199 @@
+// Frames of a picture a loop turns (a spinning disc): drawn between kept pictures of what lies
+// under and over it, they show what a full repaint shows, what lies around is not painted
+// again until it changes, and a picture at rest is drawn at its exact angle. Texts painted
+// again from their shaped picture look as painted directly.
+#include "SceneFixture.h"
+
+#include "platform/scene/TvxAnimation.h"
+#include "platform/scene/TvxImage.h"
+#include "platform/scene/TvxLayout.h"
+#include "platform/scene/TvxRectangle.h"
+#include "platform/scene/TvxText.h"
+
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels where any channel differs by more than tolerance.
+int Differ(const QImage& a, const QImage& b, int tolerance = 2) {
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  if (x.size() != y.size()) return -1;
+  int n = 0;
+  for (int j = 0; j < x.height(); ++j)
+    for (int i = 0; i < x.width(); ++i) {
+      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+      n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+           std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
+    }
+  return n;
+}
+
+QImage Full(SceneFixture& f) {
+  f.layer->InvalidateSurface();
+  return f.scene->RenderToImage();
+}
+
+// A round picture with spokes (transparent corners), so that its turn shows.
+QImage Disc(int side) {
+  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(20, 20, 20));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(0, 0, side, side));
+  p.setPen(QPen(QColor(240, 200, 60), 3));
+  p.drawLine(QPointF(side / 2.0, side / 2.0), QPointF(side / 2.0, 2));
+  p.drawLine(QPointF(side / 2.0, side / 2.0), QPointF(side - 4, side / 2.0));
+  return img;
+}
+
+QImage Gradient(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x % 256, (2 * y) % 256, (x + y) % 256));
+  return img;
+}
+
+// A picture that counts how often it is painted.
+class CountingImage : public TvxImage {
+ public:
+  int painted = 0;
+
+ protected:
+  void Paint(QPainter& c, const QRectF& r) override {
+    ++painted;
+    TvxImage::Paint(c, r);
+  }
+};
+
+TvxFloatAnimation* Spin(TvxObject* o) {
+  auto* a = new TvxFloatAnimation;
+  a->SetPropertyName("RotateAngle");
+  a->SetStartValue(0);
+  a->SetStopValue(360);
+  a->SetDuration(2);
+  a->SetLoop(true);
+  a->SetParent(o);
+  a->SetEnabled(true);
+  a->Start();
+  return a;
+}
+
+struct DiscScene {
+  SceneFixture f{220, 180};
+  CountingImage* back = f.Add<CountingImage>();
+  TvxLayout* holder = f.Add<TvxLayout>();
+  TvxImage* disc = f.Add<TvxImage>(holder);
+  TvxRectangle* cover = f.Add<TvxRectangle>(holder);
+  TvxText* label = f.Add<TvxText>(holder);
+
+  DiscScene() {
+    back->SetBounds(0, 0, 220, 180);
+    back->SetWrapMode(vgImageStretch);
+    back->SetBitmap(Gradient(220, 180));
+    holder->SetBounds(10, 20, 200, 150);
+    disc->SetBounds(40, 20, 106, 106);  // 106 high: taller than a band
+    disc->SetBitmap(Disc(106));
+    cover->SetBounds(20, 30, 70, 80);  // over the disc's left half, half see-through
+    cover->Fill().SetColor(0x806080A0);
+    cover->Stroke().SetKind(vgBrushNone);
+    label->SetBounds(120, 60, 80, 30);
+    label->SetText(QStringLiteral("Singer"));
+    label->Fill().SetColor(0xFFFFFFFF);
+    Spin(disc);
+  }
+  QImage Frame() {
+    f.scene->Clock().Advance(1.0 / 30);
+    return f.scene->RenderToImage();
+  }
+  // Pixels where the next frame differs from a full repaint of it.
+  int FrameAgainstFull() {
+    const QImage frame = Frame();
+    return Differ(frame, Full(f));
+  }
+};
+
+}  // namespace
+
+TEST(TurningPicture, FramesMatchAFullRepaintAndLeaveWhatLiesAroundAlone) {
+  DiscScene s;
+  s.f.scene->RenderToImage();
+  QImage last = s.Frame();
+  s.Frame();  // the kept pictures are made at a turned frame
+  const int painted = s.back->painted;
+  for (int i = 0; i < 20; ++i) {
+    const QImage frame = s.Frame();
+    // The disc turns: its square differs from one frame to the next.
+    EXPECT_GT(Differ(frame.copy(50, 40, 106, 106), last.copy(50, 40, 106, 106), 0), 50) << i;
+    last = frame;
+  }
+  EXPECT_EQ(s.back->painted, painted);
+  EXPECT_EQ(Differ(last, Full(s.f)), 0);
+
+  // A change under the disc, and one over it, show in the next frames as in a full repaint.
+  s.Frame();
+  s.back->SetBitmap(Gradient(110, 90));
+  EXPECT_EQ(s.FrameAgainstFull(), 0);
+  s.Frame();
+  s.cover->Fill().SetColor(0xC0A06040);
+  s.Frame();
+  EXPECT_EQ(s.FrameAgainstFull(), 0);
+  s.Frame();
+  s.label->SetText(QStringLiteral("Another singer"));
+  s.Frame();
+  EXPECT_EQ(s.FrameAgainstFull(), 0);
+
+  // The disc moved (it slides out) is painted with all around it, then kept again.
+  s.disc->SetPositionX(70);
+  EXPECT_EQ(s.FrameAgainstFull(), 0);
+  for (int i = 0; i < 5; ++i) s.Frame();
+  EXPECT_EQ(s.FrameAgainstFull(), 0);
+  // Hidden, it leaves nothing behind.
+  s.disc->SetVisible(false);
+  const QImage hidden = s.Frame();
+  EXPECT_EQ(Differ(hidden, Full(s.f)), 0);
+  const QImage later = s.Frame();
+  EXPECT_EQ(Differ(hidden, later, 0), 0);
+}
+
+TEST(TurningPicture, APictureAtRestIsDrawnAtItsExactAngle) {
+  SceneFixture f(160, 160);
+  auto* img = f.Add<TvxImage>();
+  img->SetBounds(27, 27, 106, 106);
+  img->SetBitmap(Disc(106));
+  img->SetRotateAngle(45);  // no step of a turn lies there
+  const QImage drawn = f.scene->RenderToImage();
+  QImage want(160, 160, QImage::Format_ARGB32_Premultiplied);
+  want.fill(Qt::transparent);
+  {
+    QPainter p(&want);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(80, 80);
+    p.rotate(45);
+    p.translate(-53, -53);
+    p.drawImage(QRectF(0, 0, 106, 106), Disc(106));
+  }
+  EXPECT_EQ(Differ(drawn, want), 0);
+}
+
+TEST(TurningPicture, ATextPaintedAgainFromItsShapedPictureLooksTheSame) {
+  SceneFixture f(200, 60);
+  auto* back = f.Add<TvxRectangle>();
+  back->SetBounds(0, 0, 200, 60);
+  back->Fill().SetColor(0xFF304050);
+  auto* text = f.Add<TvxText>();
+  text->SetBounds(10.5f, 10.25f, 180, 40);
+  text->SetText(QStringLiteral("歌手 Singer"));
+  text->Fill().SetColor(0xFFF0F0F0);
+  const QImage direct = f.scene->RenderToImage();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Differ(Full(f), direct), 0) << i;
+  // Another text is shaped again.
+  text->SetText(QStringLiteral("歌名 Title"));
+  const QImage other = Full(f);
+  EXPECT_GT(Differ(other, direct, 0), 20);
+  EXPECT_EQ(Differ(Full(f), other), 0);
+}
