@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 void InsetImage::Paint(QPainter& Canvas, const QRectF& ARect) {
   TvxVisualObject::Paint(Canvas, ARect);
@@ -27,11 +28,20 @@ bool GlossBand::GetFloatProperty(const QString& path, float& value) const {
 
 bool GlossBand::SetFloatProperty(const QString& path, float value) {
   if (SamePath(path, "Phase")) {
+    const bool moves = Start(value) != Start(FPhase);
     FPhase = value;
-    Changed();
+    if (moves) Changed();
     return true;
   }
   return TvxVisualObject::SetFloatProperty(path, value);
+}
+
+double GlossBand::BandLength(double length) { return std::max(12.0, length * 0.3); }
+
+long GlossBand::Start(float phase) const {
+  const double length = FOrientation == vgHorizontal ? Width() : Height();
+  const double band = BandLength(length);
+  return std::lround(double(phase) * (length + band) - band);
 }
 
 void GlossBand::Paint(QPainter& Canvas, const QRectF& ARect) {
@@ -40,8 +50,8 @@ void GlossBand::Paint(QPainter& Canvas, const QRectF& ARect) {
   const bool across = FOrientation == vgHorizontal;
   const double length = across ? r.width() : r.height();
   if (length <= 0) return;
-  const double band = std::max(12.0, length * 0.3);
-  const double start = FPhase * (length + band) - band;
+  const double band = BandLength(length);
+  const double start = double(Start(FPhase));
   QLinearGradient g = across ? QLinearGradient(start, 0, start + band, 0)
                              : QLinearGradient(0, r.bottom() - start, 0, r.bottom() - start - band);
   g.setColorAt(0, QColor(255, 255, 255, 0));

@@ -20,7 +20,8 @@ class InsetImage : public TvxImage {
   float FInset;
 };
 
-// A soft light band that crosses its rectangle as its "Phase" runs from 0 to 1.
+// A soft light band that crosses its rectangle as its "Phase" runs from 0 to 1. It is drawn at
+// whole units: a phase that moves it by none repaints nothing (a short band moves slowly).
 class GlossBand : public TvxVisualObject {
  public:
   explicit GlossBand(TvxOrientation o) : FOrientation(o) { SetHitTest(false); }
@@ -32,6 +33,11 @@ class GlossBand : public TvxVisualObject {
   void Paint(QPainter& Canvas, const QRectF& ARect) override;
 
  private:
+  // Where the band starts along its rectangle at a phase, in whole units.
+  long Start(float phase) const;
+  // The band's length at the rectangle's length.
+  static double BandLength(double length);
+
   TvxOrientation FOrientation;
   float FPhase = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/scene/controls/TvxStringListBox.h"
 #include "platform/scene/controls/TvxTrackBar.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -280,4 +281,38 @@ TEST(MainWindowStyles, TheBandStandsStillWhileTheBarIsNotAnimated) {
   bar->SetAnimated(true);
   f.Run(1.0);
   EXPECT_NEAR(phase(), 0.25f, 0.03);
+}
+
+// The band repaints as often as it moves by a whole unit: a short indicator's band, 14 units
+// in its 4 s loop, asks for a few frames a second; a full one's for nearly every frame.
+TEST(MainWindowStyles, TheBandRepaintsAtTheRateItsMovementShows) {
+  StylesFixture f(220, 60);
+  auto* bar = f.Add<TvxProgressBar>();
+  bar->SetBounds(10, 10, 178, 14);
+  bar->SetMax(100);
+  bar->SetResource("musicProgressStyle1");
+  bar->SetValue(1);  // an indicator of 2 units, a band of 12
+  f.scene->show();
+  auto settled = [&f] {
+    QElapsedTimer t;
+    t.start();
+    while (f.scene->UpdatePending() && t.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !f.scene->UpdatePending();
+  };
+  auto framesInASecond = [&] {
+    const int before = f.scene->FrameCount();
+    for (int i = 0; i < 60; ++i) {
+      f.scene->Clock().Advance(1.0 / 60);
+      EXPECT_TRUE(settled());
+    }
+    return f.scene->FrameCount() - before;
+  };
+  ASSERT_TRUE(settled());
+  const int slow = framesInASecond();
+  EXPECT_GE(slow, 2);
+  EXPECT_LE(slow, 5);
+  bar->SetValue(100);  // 178 units and a band of 53: 58 units a second
+  ASSERT_TRUE(settled());
+  EXPECT_GE(framesInASecond(), 45);
 }
