@@ -333,3 +333,35 @@ TEST_F(OnlinePick, NewRowIsLastInAnyOrderAndEmptyTextsStayEmptyInTheStore) {
   EXPECT_TRUE(found);
   EXPECT_TRUE(WaitFor([&] { return Playing(); }, 8000));
 }
+
+// A NUL cannot be stored in the table's SQL text: the song is stored without it, every other
+// character kept, and a second pick of it finds the record.
+TEST_F(OnlinePick, NulInNameOrSingerIsLeftOutOfTheStoredSong) {
+  const std::string nul(1, '\0');
+  Result r = Song("七" + nul + "里香'" + nul);
+  r.singer = nul + "周杰伦 " + nul + "x";
+  r.album = "专" + nul + "辑";
+  TunitMain& w = Search({r});
+  for (int pick = 0; pick < 2; ++pick) {
+    if (pick) {
+      Click(parts::btnReturn(w));
+      Click(parts::btnSearch(w));
+      ASSERT_TRUE(parts::RectangleOL(w)->Visible());
+    }
+    Pick(0);
+    ASSERT_EQ(w.RowCount(), pick + 1);
+    ASSERT_TRUE(WaitStored(1));
+  }
+  const TSongList songs = Stored();
+  ASSERT_EQ(songs.size(), 1u);
+  const TTSL& s = *songs[0];
+  EXPECT_EQ(s.s_title, "七里香'");
+  EXPECT_EQ(s.s_singer, "周杰伦 x");
+  EXPECT_EQ(s.s_artist, "专辑");
+  EXPECT_EQ(s.s_url, QString::fromStdString(r.mp3));
+  EXPECT_EQ(s.s_ltime, 4);
+  EXPECT_TRUE(WaitFor([&] { return w.Row(0)->Tag() == s.s_id && w.Row(1)->Tag() == s.s_id; },
+                      5000))
+      << w.Row(0)->Tag() << " " << w.Row(1)->Tag();
+  EXPECT_TRUE(WaitFor([&] { return Playing(); }, 8000));
+}
