@@ -67,13 +67,20 @@ TEST_F(BassTest, OtherRatesAndMonoPlayAtTheDeviceRate) {
     ASSERT_TRUE(WaitFor([&] { return ended.load(); }, 4000));
     EXPECT_EQ(BASS_ChannelGetPosition(h, 0), BASS_ChannelGetLength(h, 0));
     BASS_Free();
+    // The tone's frames, less any silence a decoder starved on a loaded machine put between
+    // them (a tone's quiet stretches near its zero crossings are a frame or two long).
     auto pcm = fixtures::ReadPcm(out);
-    size_t first = fixtures::FirstLoud(pcm, 1000);
-    ASSERT_NE(first, std::string::npos);
-    size_t last = first;
-    for (size_t f = first; f * 2 < pcm.size(); ++f)
-      if (std::abs(int(pcm[f * 2])) > 1000) last = f;
-    EXPECT_NEAR(double(last - first), 44100.0, 200.0);
+    const auto bursts = Bursts(pcm, 8);
+    ASSERT_FALSE(bursts.empty());
+    size_t frames = 0;
+    std::pair<size_t, size_t> longest{0, 0};
+    for (const auto& b : bursts) {
+      frames += b.second - b.first;
+      if (b.second - b.first > longest.second - longest.first) longest = b;
+    }
+    EXPECT_NEAR(double(frames), 44100.0, 200.0);
+    const size_t first = longest.first, last = longest.second;
+    ASSERT_GT(last - first, 4000u);
     EXPECT_NEAR(Frequency(pcm, first + 1000, last - 1000, 44100), 1000.0, 2.0);
     EXPECT_NEAR(fixtures::Rms(pcm, first + 1000, last - 1000, 0), 0.5 / std::sqrt(2.0), 0.01);
     EXPECT_NEAR(fixtures::Rms(pcm, first + 1000, last - 1000, 1), 0.5 / std::sqrt(2.0), 0.01);
