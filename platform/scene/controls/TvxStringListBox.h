@@ -6,16 +6,22 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class TvxStringListBox : public TvxListBox {
  public:
   TvxStringListBox();
   // Appends a text row; returns its item when it is in view, else nullptr.
   TvxListBoxItem* Add(const QString& text);
   QString ItemText(int i) const;
-  const QStringList& Texts() const { return FTexts; }
+  QStringList Texts() const;
   void SetTexts(const QStringList& texts);
+  // count texts, text i asked of text when its row comes into view.
+  void SetTexts(int count, std::function<QString(int)> text);
   void Clear() override;
 
  private:
   QStringList FTexts;
+  std::function<QString(int)> FText;  // set: the texts are asked of it
+  int FTextCount = 0;
 };

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include <vector>
+
 namespace {
 
 // A row like the play list's: height set after parenting, parts found by binding names.
@@ -282,6 +284,27 @@ TEST(StringListBox, TextsAtItemHeightWithTheItemUnderThePoint) {
   EXPECT_EQ(list->Count(), 0);
   list->Add("x");
   EXPECT_EQ(list->Texts(), QStringList{"x"});
+
+  // Texts asked for when their rows show: only those in view (and a margin) are asked.
+  std::vector<int> asked;
+  list->SetTexts(100000, [&asked](int i) {
+    asked.push_back(i);
+    return QString("t%1").arg(i);
+  });
+  EXPECT_EQ(list->Count(), 100000);
+  EXPECT_EQ(list->ItemByPoint(20, 1 + 19 * 3 + 5)->Text(), "t3");
+  EXPECT_LT(asked.size(), 100u);
+  EXPECT_EQ(list->ItemText(99999), "t99999");
+  EXPECT_EQ(list->ItemText(100000), QString());
+  list->Add("last");
+  EXPECT_EQ(list->Count(), 100001);
+  EXPECT_EQ(list->ItemText(100000), "last");
+  EXPECT_EQ(list->ItemText(5), "t5");
+  list->SetTexts(2, [](int i) { return QString::number(i); });
+  EXPECT_EQ(list->Texts(), (QStringList{"0", "1"}));
+  list->Clear();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_TRUE(list->Texts().isEmpty());
 }
 
 }  // namespace
