@@ -218,7 +218,8 @@ int32_t TPlayListModel::IndexOf(const TPlaySong* song) const {
   return it == FSongs.end() ? -1 : int32_t(it - FSongs.begin());
 }
 
-void TPlayListModel::Counted(const TPlaySong& s, int delta) {
+void TPlayListModel::Counted(const TPlaySong& s, int delta) const {
+  if (!FCaptionsCounted) return;
   const uint64_t key = s.CaptionKey();
   const auto it = FCaptionCount.find(key);
   if (delta > 0) {
@@ -241,11 +242,8 @@ TPlaySong* TPlayListModel::Append(TPlaySongPtr song) {
 void TPlayListModel::Reset(std::vector<TPlaySongPtr> songs) {
   Clear();
   FSongs = std::move(songs);
-  FCaptionCount.reserve(FSongs.size());
-  for (const TPlaySongPtr& s : FSongs) {
-    Counted(*s, 1);
+  for (const TPlaySongPtr& s : FSongs)
     if (s->ticket) FByTicket[s->ticket] = s.get();
-  }
 }
 
 void TPlayListModel::Remove(int32_t i) {
@@ -260,10 +258,16 @@ void TPlayListModel::Clear() {
   // Swapped out so the memory goes with the songs.
   std::vector<TPlaySongPtr>().swap(FSongs);
   std::unordered_map<uint64_t, int32_t>().swap(FCaptionCount);
+  FCaptionsCounted = false;
   FByTicket.clear();
 }
 
 int32_t TPlayListModel::FindCaption(const QString& text) const {
+  if (!FCaptionsCounted) {
+    FCaptionsCounted = true;
+    FCaptionCount.reserve(FSongs.size());
+    for (const TPlaySongPtr& s : FSongs) Counted(*s, 1);
+  }
   if (FCaptionCount.find(TPlaySong::CaptionKey(text)) == FCaptionCount.end()) return -1;
   for (int32_t i = 0; i < Count(); ++i)
     if (FSongs[size_t(i)]->CaptionIs(text)) return i;

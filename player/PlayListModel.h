@@ -101,9 +101,11 @@ class TPlayListModel {
   }
 
  private:
-  void Counted(const TPlaySong& s, int delta);
+  void Counted(const TPlaySong& s, int delta) const;
 
   std::vector<TPlaySongPtr> FSongs;
-  std::unordered_map<uint64_t, int32_t> FCaptionCount;  // by hash: a miss is certain, a hit is checked
+  // By hash: a miss is certain, a hit is checked. Made when first asked, kept up after.
+  mutable std::unordered_map<uint64_t, int32_t> FCaptionCount;
+  mutable bool FCaptionsCounted = false;
   std::unordered_map<uint64_t, TPlaySong*> FByTicket;
 };

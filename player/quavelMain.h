@@ -420,9 +420,9 @@ class TunitMain : public QWidget {
   // A batch of this run stored a record no song shows (a caption already listed): the
   // store holds what the list does not, until it is cleared.
   bool FStoreHasUnlisted = false;
-  // The titles of the stored songs whose title, album or singer is like '%keyword%', in
-  // the order of their ids, each record once.
-  QStringList LocalHits(const QString& keyword);
+  // Shows the titles of the stored songs whose title, album or singer is like
+  // '%keyword%', in the order of their ids, each record once.
+  void ShowLocalHits(const QString& keyword);
 
   // --- state of playback, display and volume ---
   // The bar and peak heights of the spectrum frame last drawn, and its row.

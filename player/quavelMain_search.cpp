@@ -30,39 +30,47 @@ void TunitMain::hudtextSearchKeyUp(TvxObject*, uint16_t&, QChar&, TShiftState) {
     StringListBoxSearch->Clear();
     RectangleSearch->SetVisible(true);
     StringListBoxSearch->SetHitTest(true);
-    StringListBoxSearch->SetTexts(LocalHits(keyword));
+    ShowLocalHits(keyword);
   }
   hudtextSearch->SetTag(length);
 }
 
-QStringList TunitMain::LocalHits(const QString& keyword) {
-  QStringList titles;
+void TunitMain::ShowLocalHits(const QString& keyword) {
   if (FStoreHasUnlisted) {
     const TSongList hits = SearchSongs(keyword);
+    QStringList titles;
     titles.reserve(qsizetype(hits.size()));
     for (const auto& hit : hits) titles << hit->s_title;
-    return titles;
+    StringListBoxSearch->SetTexts(titles);
+    return;
   }
   // The list holds every stored record: the store's search, without asking it.
   const TLikePattern like(keyword);
   struct Hit {
     TSongId id;
-    const TPlaySong* song;
+    int32_t row;
   };
   std::vector<Hit> hits;
-  FSongs.ForEach([&](const TPlaySong& s) {
+  hits.reserve(size_t(RowCount()));
+  for (int32_t i = 0, n = RowCount(); i < n; ++i) {
+    const TPlaySong& s = *Song(i);
     TSongId id = 0;
     if ((s.Like(TPlaySong::Title, like) || s.Like(TPlaySong::Album, like) ||
          s.Like(TPlaySong::Singer, like)) &&
         StoredAs(s, id))
-      hits.push_back({id, &s});
-  });
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const Hit& a, const Hit& b) { return a.id < b.id; });
-  titles.reserve(qsizetype(hits.size()));
+      hits.push_back({id, i});
+  }
+  const auto byId = [](const Hit& a, const Hit& b) { return a.id < b.id; };
+  if (!std::is_sorted(hits.begin(), hits.end(), byId))
+    std::stable_sort(hits.begin(), hits.end(), byId);
+  // The songs are held: a hit keeps its title when its song is deleted.
+  auto shown = std::make_shared<std::vector<TPlaySongPtr>>();
+  shown->reserve(hits.size());
   for (size_t i = 0; i < hits.size(); ++i)
-    if (i == 0 || hits[i].id != hits[i - 1].id) titles << hits[i].song->Text(TPlaySong::Title);
-  return titles;
+    if (i == 0 || hits[i].id != hits[i - 1].id) shown->push_back(FSongs.Shared(hits[i].row));
+  StringListBoxSearch->SetTexts(int(shown->size()), [shown](int i) {
+    return (*shown)[size_t(i)]->Text(TPlaySong::Title);
+  });
 }
 
 void TunitMain::hudtextSearchMouseUp(TvxObject*, TMouseButton, TShiftState, float, float) {

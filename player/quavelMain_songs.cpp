@@ -8,6 +8,7 @@
 #include "platform/scene/controls/TvxListBox.h"
 #include "platform/scene/controls/TvxMessagePopup.h"
 #include "platform/scene/controls/TvxProgressBar.h"
+#include "platform/scene/controls/TvxStringListBox.h"
 #include "platform/system/TextUtil.h"
 #include "player/TInfoToData.h"
 #include "player/UnitPlayList.h"
@@ -253,6 +254,9 @@ void TunitMain::btnClearlistClick(TvxObject*) {
   FStoreHasUnlisted = false;
   FSongs.Clear();
   musicListBox->Clear();
+  // Hits shown stay as texts, without the songs they were read from.
+  if (StringListBoxSearch->Count() > 0)
+    StringListBoxSearch->SetTexts(StringListBoxSearch->Texts());
 #ifdef __GLIBC__
   malloc_trim(0);  // the freed records go back to the system
 #endif
