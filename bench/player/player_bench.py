@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Whole-program figures of the real build/Zolta on its own Xvfb, each printed beside the
-reference player (mpv --no-video --ao=null on the same file) measured in the same run.
+reference player (mpv --no-video --ao=null on the same file) measured in the same run, and in
+the list figures Audacious with the same play list where it is installed.
 Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [--before old/Zolta] [figure ...]
 Figures: startup memory cpu add latency list (all when none is named). With --before, the
 figures of add and list are taken of the other build too, in the same run. Each run starts its own
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -23,15 +25,17 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 import e2e_harness as h  # noqa: E402
 
 MPV = shutil.which("mpv")
+AUDACIOUS = shutil.which("audacious")  # the bench's second reference, where installed
 ROWS = []
 BUILDS = []  # (label, program) the add and list figures are taken of
+AUDACIOUS_LIST = {}  # n: Audacious's (start to painted, memory), taken once a run
 LABEL = ""
 
 
 def report(figure, value, unit, reference, goal, ok):
     figure = LABEL + figure
     ROWS.append((figure, value, unit, reference, goal, ok))
-    print("%-52s %10s %-4s | mpv %-18s | goal %-16s %s" % (
+    print("%-52s %10s %-4s | mpv %-36s | goal %-16s %s" % (
         figure, value, unit, reference, goal, "ok" if ok else "MISSED"), flush=True)
 
 
@@ -314,8 +318,63 @@ def answered(s, *steps):
     done = [r["time"] for r in s.stats.snapshot()
             if r["fields"].get("oper") == "click" and r["fields"].get("btnName") == "btnSet"]
     took = done[before] - began
+    time.sleep(1.0)  # the page's flip (0.6 s) ends; a click during it is not taken
     s.click("btnOK", settle=1.2)  # back from the settings page
     return took
+
+
+def audacious_list(n, runs=3):
+    """Audacious with a play list of the same n songs, its tags kept in its own play-list
+    file as a second start finds them: seconds from its start to its window painted (median
+    of runs), and its resident memory 2 s later. None where it is not installed."""
+    if not AUDACIOUS:
+        return None
+    s = h.Session("bench-audacious-%d" % n, tray=False)
+    try:
+        folder = os.path.join(s.dirs["config"], "audacious", "playlists")
+        os.makedirs(folder)
+        q = urllib.parse.quote
+        with open(os.path.join(folder, "1000.audpl"), "w") as f:
+            f.write("title=Bench\n")
+            for title, path, album, singer, seconds in songs(n, s.media):
+                f.write("uri=file://%s\ntitle=%s\nartist=%s\nalbum=%s\nlength=%d\n" % (
+                    q(path), q(title), q(singer), q(album), seconds * 1000))
+        with open(os.path.join(folder, "order"), "w") as f:
+            f.write("1000")
+
+        def window():
+            for win in s.top_windows():
+                if win[1].startswith("Audacious") and win[4] > 200 and s.mapped(win[0]):
+                    return win
+            return None
+
+        def painted():
+            win = window()
+            if not win:
+                return None
+            r = subprocess.run(["import", "-window", win[0], "ppm:-"], env=s.env(),
+                               capture_output=True, timeout=10)
+            return r.returncode == 0 and r.stdout.count(b"\x00") < len(r.stdout) * 0.6
+
+        times, rss = [], 0.0
+        for i in range(runs + 1):  # the first start makes its settings; not counted
+            began = time.monotonic()
+            p = s.spawn([AUDACIOUS], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            h.wait_until(painted, 60, "Audacious painted", interval=0.01)
+            took = time.monotonic() - began
+            time.sleep(2.0)
+            if i:
+                times.append(took)
+                rss = rss_mb(p.pid)
+            p.terminate()
+            try:
+                p.wait(30)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait(5)
+        return statistics.median(times), rss
+    finally:
+        s.close()
 
 
 def bench_list(tone):
@@ -328,6 +387,11 @@ def bench_list(tone):
         _, ref_rss = mpv_cpu(tone, 0.5)
         empty = None
         for n, start_goal, rss_goal in ((0, None, None), (10000, 0.4, 75), (100000, 1.0, 110)):
+            if n not in AUDACIOUS_LIST:
+                AUDACIOUS_LIST[n] = audacious_list(n)
+            aud = AUDACIOUS_LIST[n]
+            aud_start = "; Audacious %.3f s" % aud[0] if aud else ""
+            aud_rss = "; Audacious %.1f MB" % aud[1] if aud else ""
             s = warm_session("bench-list-%d" % n, n)
             try:
                 runs = []
@@ -341,13 +405,16 @@ def bench_list(tone):
                 if n == 0:
                     empty = rss
                     report("resident memory, empty list", "%.1f" % rss, "MB",
-                           "%.1f MB" % ref_rss, "-", True)
+                           "%.1f MB%s" % (ref_rss, aud_rss), "-", True)
+                    report("start to painted, empty list", "%.3f" % painted, "s",
+                           "%.3f s to play%s" % (ref_start, aud_start), "-", True)
                     continue
                 report("start to painted, %d songs" % n, "%.3f" % painted, "s",
-                       "%.3f s to play" % ref_start, "<= %.1f s" % start_goal,
+                       "%.3f s to play%s" % (ref_start, aud_start), "<= %.1f s" % start_goal,
                        painted <= start_goal)
                 report("resident memory, %d songs" % n, "%.1f" % rss, "MB",
-                       "%.1f MB" % ref_rss, "<= %d MB" % rss_goal, rss <= rss_goal)
+                       "%.1f MB%s" % (ref_rss, aud_rss), "<= %d MB" % rss_goal,
+                       rss <= rss_goal)
                 if n != 100000:
                     continue
                 s.start()
