@@ -90,6 +90,7 @@ struct DiscScene {
   TvxImage* disc = f.Add<TvxImage>(holder);
   TvxRectangle* cover = f.Add<TvxRectangle>(holder);
   TvxText* label = f.Add<TvxText>(holder);
+  TvxRectangle* sleeve = f.Add<TvxRectangle>(holder);  // hides the disc's bottom wholly
 
   DiscScene() {
     back->SetBounds(0, 0, 220, 180);
@@ -103,6 +104,9 @@ struct DiscScene {
     cover->Stroke().SetKind(vgBrushNone);
     label->SetBounds(120, 60, 80, 30);
     label->SetText(QStringLiteral("Singer"));
+    sleeve->SetBounds(30, 100, 130, 40);
+    sleeve->Fill().SetColor(0xFF203040);
+    sleeve->Stroke().SetKind(vgBrushNone);
     label->Fill().SetColor(0xFFFFFFFF);
     Spin(disc);
   }
