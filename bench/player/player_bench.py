@@ -2,9 +2,10 @@
 """Whole-program figures of the real build/Zolta on its own Xvfb, each printed beside the
 reference player (mpv --no-video --ao=null on the same file) measured in the same run, and in
 the list figures Audacious with the same play list where it is installed.
-Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [--before old/Zolta] [figure ...]
-Figures: startup memory cpu add latency list (all when none is named). With --before, the
-figures of add and list are taken of the other build too, in the same run. Each run starts its own
+Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [--before old/Zolta] [--seconds N]
+              [figure ...]
+Figures: startup memory cpu cost add latency list (all when none is named). With --before, the
+figures of cost, add, latency and list are taken of the other build too, in the same run. Each run starts its own
 X server, tray host and stand-in services on 127.0.0.1 (the e2e harness) and reads /proc."""
 import json
 import os
@@ -30,6 +31,7 @@ ROWS = []
 BUILDS = []  # (label, program) the add and list figures are taken of
 AUDACIOUS_LIST = {}  # n: Audacious's (start to painted, memory), taken once a run
 LABEL = ""
+COST_SECONDS = 60.0  # --seconds N: each state of the cost figure over N s
 
 
 def report(figure, value, unit, reference, goal, ok):
@@ -249,6 +251,42 @@ def bench_cpu(tone, seconds=10.0):
         s.click("btnPlay", settle=0.5)
         s.click("btnClose", settle=0.5)
         measure("CPU playing, window hidden to the tray", "<= 1.0 x mpv", ref)
+    finally:
+        s.close()
+
+
+def bench_cost(tone, seconds=None):
+    """The window's cost in each state a user leaves it in, as per cent of one core over
+    seconds, beside mpv playing the same file without a window (measured first, in the same
+    run); the program's X server (its own Xvfb) is given apart. The pointer rests outside
+    the window while a state is measured."""
+    seconds = seconds or COST_SECONDS
+    ref, _ = mpv_cpu(tone, seconds)
+    refs = "%.2f %%" % ref
+    s = playing_session(tone)
+    try:
+        pid, x = s.zolta.pid, xvfb_pid(s)
+
+        def measure(label, goal, limit):
+            s.xdo("mousemove", 2, 2)  # off the window: no hover, no hint
+            time.sleep(1.5)
+            x0 = cpu_ns(x)
+            share = cpu_share(pid, seconds)
+            xshare = (cpu_ns(x) - x0) / 1e9 / seconds * 100
+            report(label, "%.2f" % share, "%", refs, goal, share <= limit)
+            print("%52s X server %.2f %% of a core" % ("", xshare), flush=True)
+
+        measure("cost: stopped, window shown", "<= 0.2 %", 0.2)
+        s.click(h.row_place(0), settle=1.5)  # plays, the now-playing page
+        measure("cost: playing, now-playing page shown", "<= 1.5 x mpv", 1.5 * ref)
+        s.click("btnReturn", settle=1.0)
+        measure("cost: playing, list page shown", "<= 1.0 x mpv", ref)
+        s.click(h.row_place(0), settle=1.5)
+        s.click("btnPlay", settle=0.5)
+        measure("cost: paused, window shown", "<= 0.3 %", 0.3)
+        s.click("btnPlay", settle=0.5)
+        s.click("btnClose", settle=0.5)
+        measure("cost: playing, window hidden to the tray", "<= 1.0 x mpv", ref)
     finally:
         s.close()
 
@@ -503,6 +541,11 @@ def main():
         h.ZOLTA = os.path.abspath(args.pop(0))
     elif not h.ZOLTA:
         h.ZOLTA = os.path.join(ROOT, "build", "Zolta")
+    if "--seconds" in args:
+        i = args.index("--seconds")
+        global COST_SECONDS
+        COST_SECONDS = float(args[i + 1])
+        del args[i:i + 2]
     if "--before" in args:
         i = args.index("--before")
         BUILDS.append(("before", os.path.abspath(args[i + 1])))
@@ -510,16 +553,16 @@ def main():
         del args[i:i + 2]
     if not MPV:
         sys.exit("mpv is not installed (scripts/install-deps.sh installs it)")
-    figures = args or ["startup", "memory", "cpu", "add", "latency", "list"]
+    figures = args or ["startup", "memory", "cpu", "cost", "add", "latency", "list"]
     work = tempfile.mkdtemp(prefix="zolta-bench-")
     after = h.ZOLTA
     try:
         tone = h.write_tone(os.path.join(work, "tone.wav"), 440, 120)
         for name in figures:
-            if name == "add" and BUILDS:
+            if name in ("add", "cost", "latency") and BUILDS:
                 for build, program in BUILDS:
                     LABEL, h.ZOLTA = "[%s] " % build, program
-                    bench_add(tone)
+                    globals()["bench_" + name](tone)
                 LABEL, h.ZOLTA = "", after
                 continue
             globals()["bench_" + name](tone)
