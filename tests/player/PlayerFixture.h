@@ -75,8 +75,10 @@ class PlayerFixture : public ::testing::Test {
     return true;
   }
 
-  // The centre of a scene object in scene coordinates (for Click and Pointer calls).
+  // The centre of a scene object in scene coordinates (for Click and Pointer calls), once
+  // the layout the scene has pending is done, as it is before anything shows.
   static QPointF At(TvxVisualObject* o) {
+    if (TdxScene* scene = o->Scene()) scene->UpdateScene();
     return o->LocalToAbsolute(o->LocalRect().center()) + QPointF(15, 7.5);
   }
   void Click(TvxVisualObject* o) { window->Scene()->Click(At(o)); }

@@ -109,8 +109,9 @@ TEST_F(SongAdding, TwoBatchesAtOnceGiveEachRowItsOwnIdAndEachDeletionItsOwnRecor
   for (int i = 0; i < 6; ++i) first << TaggedTone(QString("f%1.wav").arg(i), 0.3, QString("F%1").arg(i), "S");
   for (int i = 0; i < 4; ++i) second << TaggedTone(QString("g%1.wav").arg(i), 0.3, QString("G%1").arg(i), "S");
   {
-    // Both adds read the same largest id while the file is held by another program.
-    WriteLock lock(400);
+    // Both adds read the same largest id while the file is held by another program, until
+    // the end of this block.
+    WriteLock lock(60000);
     AddFiles(first);
     AddFiles(second);
     EXPECT_EQ(TagOf(2), 3);
