@@ -47,9 +47,10 @@ class PlayListFixture : public PlaybackFixture {
     return WaitFor([&] { return window->BatchesIdle(); });
   }
 
-  // The next opening of the pop-up is answered by a click on button.
+  // The next opening of the pop-up is answered by a click on button; not at all once the
+  // window is gone.
   void AnswerNext(TvxMessagePopup* pop, TvxVisualObject* button) {
-    QTimer::singleShot(0, [this, pop, button] {
+    QTimer::singleShot(0, window->Scene(), [this, pop, button] {
       if (!WaitFor([pop] { return pop->IsOpen(); }, 2000)) return;
       Run(0.5);
       window->Scene()->Click(At(button));

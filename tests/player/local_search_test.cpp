@@ -248,7 +248,11 @@ TEST_F(LocalSearch, HitsAreTheStoresOwnAnswerAfterAddingAndDeleting) {
   ASSERT_TRUE(WaitBatches());
   for (const QString& k : keywords) EXPECT_EQ(Search(w, k), StoreHits(k)) << k.toStdString();
   EXPECT_EQ(Search(w, "sa"), QStringList({"sa", "sa"})) << "the record without a row";
+  // The hits lie over the rows' buttons until the pointer leaves them.
+  window->Scene()->PointerMove(At(parts::StringListBoxSearch(w)));
   DeleteRow(0);
+  ASSERT_EQ(Rows(), 4);
+  EXPECT_FALSE(parts::RectangleSearch(w)->Visible());
   for (const QString& k : keywords) EXPECT_EQ(Search(w, k), StoreHits(k)) << k.toStdString();
 }
 
