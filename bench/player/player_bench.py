@@ -303,7 +303,7 @@ def bench_add(tone, stored=100000, added=1000):
         h.fill_store(s.db, songs(stored, s.media))
         s.start()
         s.click("btnAdd", settle=0.5)
-        s.wait_dialog("Open")
+        s.wait_dialog(timeout=60)
         s.type(folder + "/")
         s.key("Return")
         time.sleep(2.0)
