@@ -106,35 +106,6 @@ class SceneRenderer {
     return img;
   }
 
-  // The parts of a picture at area whose pixels are not all wholly opaque, in surface units:
-  // rows of about the same extent make one part, so that the parts are few.
-  static std::vector<QRectF> SeeThrough(const QImage& img, const QRectF& area, qreal dpr) {
-    constexpr int kSlack = 4;  // device pixels a row's extent may differ by within a part
-    std::vector<QRect> parts;
-    for (int y = 0; y < img.height(); ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      int left = -1, right = -1;
-      for (int x = 0; x < img.width(); ++x)
-        if (qAlpha(line[x]) != 255) {
-          if (left < 0) left = x;
-          right = x;
-        }
-      if (left < 0) continue;
-      const QRect row(left, y, right - left + 1, 1);
-      if (!parts.empty() && parts.back().bottom() == y - 1 &&
-          std::abs(parts.back().left() - left) <= kSlack &&
-          std::abs(parts.back().right() - right) <= kSlack)
-        parts.back() |= row;
-      else
-        parts.push_back(row);
-    }
-    std::vector<QRectF> out;
-    for (const QRect& r : parts)
-      out.emplace_back(area.left() + r.x() / dpr, area.top() + r.y() / dpr, r.width() / dpr,
-                       r.height() / dpr);
-    return out;
-  }
-
   // A frame of the turning object: the picture under it, the object, the picture over it.
   static void PaintTurn(QPainter& p, TdxGUIObjectLayer* layer, qreal dpr) {
     TdxGUIObjectLayer::Turn& turn = layer->FTurn;
@@ -147,17 +118,15 @@ class SceneRenderer {
     if (turn.under.isNull() || turn.over.isNull()) {
       turn.under = TurnPicture(layer, area, dpr, TurnFilter::kUnder, p.renderHints());
       turn.over = TurnPicture(layer, area, dpr, TurnFilter::kOver, p.renderHints());
-      turn.shown = SeeThrough(turn.over, area, dpr);
     }
-    for (const QRectF& shown : turn.shown)
-      InDeviceBands(shown, dpr, [&](const QRectF& part) {
-        p.setClipRect(part);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft(), turn.under);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        PaintPart(p, layer, part, TurnFilter::kAlone);
-        p.drawImage(area.topLeft(), turn.over);
-      });
+    InDeviceBands(area, dpr, [&](const QRectF& part) {
+      p.setClipRect(part);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(area.topLeft(), turn.under);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      PaintPart(p, layer, part, TurnFilter::kAlone);
+      p.drawImage(area.topLeft(), turn.over);
+    });
     g_turn.object = nullptr;
   }
 

@@ -65,15 +65,15 @@ void TdxScene::Turned(TvxVisualObject* o) {
     // Another object, or another square: painted as any change, kept from the next turn.
     if (turn.object.get()) layer->AddDirty(turn.area);
     layer->AddDirty(area);
-    turn = TdxGUIObjectLayer::Turn{o, area, {}, {}, {}, false};
+    turn = TdxGUIObjectLayer::Turn{o, area, {}, {}, false};
   } else {
     turn.pending = true;
   }
-  // Once the pictures around it are made, only the parts that show through them change.
   QTransform t;
-  if (!layer->SurfaceToScene(t)) return ScheduleUpdate();
-  for (const QRectF& r : turn.under.isNull() ? std::vector<QRectF>{area} : turn.shown)
-    ScheduleUpdate(t.mapRect(r).toAlignedRect().adjusted(-2, -2, 2, 2));
+  if (layer->SurfaceToScene(t))
+    ScheduleUpdate(t.mapRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
+  else
+    ScheduleUpdate();
 }
 
 void TdxGUIObjectLayer::ChangeNear(TvxObject* o, const QRectF& dirty) {

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QTransform>
-#include <vector>
 
 class TvxResources;
 class TvxVisualObject;
@@ -63,7 +62,6 @@ class TdxGUIObjectLayer : public TdxVisualObject {
     TvxWeak<TvxVisualObject> object;
     QRectF area;         // surface units on whole device pixels: all it may cover turned
     QImage under, over;  // null: made at the next turned frame
-    std::vector<QRectF> shown;  // the parts of area that what lies over it does not hide
     bool pending = false;  // turned since the last paint
   };
   Turn FTurn;
