@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -260,6 +261,23 @@ void TPlayListModel::Clear() {
   std::unordered_map<uint64_t, int32_t>().swap(FCaptionCount);
   FCaptionsCounted = false;
   FByTicket.clear();
+}
+
+std::vector<TPlaySongPtr> TPlayListModel::TakeAll() {
+  std::vector<TPlaySongPtr> songs;
+  songs.swap(FSongs);
+  Clear();
+  return songs;
+}
+
+void TPlayListModel::Prepend(std::vector<TPlaySongPtr> songs) {
+  for (const TPlaySongPtr& s : songs) {
+    Counted(*s, 1);
+    if (s->ticket) FByTicket[s->ticket] = s.get();
+  }
+  songs.insert(songs.end(), std::make_move_iterator(FSongs.begin()),
+               std::make_move_iterator(FSongs.end()));
+  FSongs.swap(songs);
 }
 
 int32_t TPlayListModel::FindCaption(const QString& text) const {

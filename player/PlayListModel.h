@@ -87,6 +87,10 @@ class TPlayListModel {
   void Reset(std::vector<TPlaySongPtr> songs);
   void Remove(int32_t i);
   void Clear();
+  // The songs taken out, leaving the list empty.
+  std::vector<TPlaySongPtr> TakeAll();
+  // The songs put before the first.
+  void Prepend(std::vector<TPlaySongPtr> songs);
   // The index of the first song whose caption is text, or -1.
   int32_t FindCaption(const QString& text) const;
 

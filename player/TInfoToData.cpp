@@ -1,6 +1,7 @@
 #include "player/TInfoToData.h"
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -22,6 +23,10 @@ uint64_t TBatchLedger::Add() {
 
 void TBatchLedger::Store(uint64_t ticket, const TSongList& one) {
   // The window's deletions and clears go first.
+  {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FClearEnded.wait(lock, [this] { return FClears.empty(); });
+  }
   while (FLockedWaiting.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // Waiting turns into Stored only under the store lock, so Locked sees no record change.
   std::lock_guard<std::timed_mutex> store(FStoreMutex);
@@ -75,7 +80,11 @@ void TBatchLedger::Forget(uint64_t ticket) {
 
 void TBatchLedger::DropAll() {
   std::lock_guard<std::mutex> lock(FMutex);
-  for (auto it = FEntries.begin(); it != FEntries.end();) {
+  DropBelow(std::numeric_limits<uint64_t>::max());
+}
+
+void TBatchLedger::DropBelow(uint64_t mark) {
+  for (auto it = FEntries.begin(); it != FEntries.end() && it->first < mark;) {
     if (it->second.state == State::Waiting) {
       it->second.state = State::Dropped;
       ++it;
@@ -83,6 +92,55 @@ void TBatchLedger::DropAll() {
       it = FEntries.erase(it);
     }
   }
+}
+
+uint64_t TBatchLedger::BeginClear() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  // The mark uses up a ticket number, so each clear has a mark of its own.
+  const uint64_t mark = FNext++;
+  FClears.insert(mark);
+  return mark;
+}
+
+std::exception_ptr TBatchLedger::Clear(uint64_t mark) {
+  {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FClearEnded.wait(lock, [&] { return !FClears.empty() && *FClears.begin() == mark; });
+  }
+  std::exception_ptr failure;
+  {
+    const platform::TBusyTimeoutScope tryWait(kBusyTryMs);
+    for (;;) {
+      try {
+        std::lock_guard<std::timed_mutex> store(FStoreMutex);
+        ClearSongList();
+        std::lock_guard<std::mutex> lock(FMutex);
+        DropBelow(mark);
+        break;
+      } catch (const platform::ESQLiteException& e) {
+        if (!e.Busy()) {
+          failure = std::current_exception();
+          break;
+        }
+      } catch (...) {
+        failure = std::current_exception();
+        break;
+      }
+      std::this_thread::sleep_for(kBusyRetryPause);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FClears.erase(mark);
+  }
+  FClearEnded.notify_all();
+  return failure;
+}
+
+bool TBatchLedger::WaitClears(int ms) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  return FClearEnded.wait_for(lock, std::chrono::milliseconds(ms),
+                              [this] { return FClears.empty(); });
 }
 
 TBatchLedger::Entry TBatchLedger::Take(uint64_t ticket) {
@@ -96,6 +154,7 @@ TBatchLedger::Entry TBatchLedger::Take(uint64_t ticket) {
 
 bool TBatchLedger::Idle() {
   std::lock_guard<std::mutex> lock(FMutex);
+  if (!FClears.empty()) return false;
   for (const auto& [ticket, e] : FEntries)
     if (e.state != State::Failed) return false;
   return true;

@@ -1,16 +1,20 @@
 // The batch insert of added songs: TInfoToData stores one batch on a thread of its own, and
 // TBatchLedger tells the user-interface thread, per record, whether and under which id it
-// was stored. Used by the main window's list code (StoreBatch); nothing else needs it.
+// was stored; the ledger also runs the clears of the song table, on a worker, in order with
+// the batches. Used by the main window's list code; nothing else needs it.
 #pragma once
 #include "platform/system/ThreadHelper.h"
 #include "store/UnitStore.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 // One ticket per record handed to a batch thread. The batch threads' inserts and the
@@ -47,18 +51,36 @@ class TBatchLedger {
   // every other is forgotten.
   void DropAll();
 
+  // User-interface thread: a clear of the song table is asked for. Returns its mark: the
+  // tickets below it are those of the songs the clear takes away. From now until the clear
+  // has ended no record is stored, so nothing added after it is stored before it.
+  uint64_t BeginClear();
+  // Worker: empties the song table (ClearSongList) once every earlier clear has ended, with
+  // the store lock held; a store another program holds is tried again until it is free.
+  // Then the tickets below mark are dropped as DropAll does. Returns the failure, if any,
+  // with the tickets left as they were.
+  std::exception_ptr Clear(uint64_t mark);
+  // Waits until no clear is running, at most ms milliseconds; whether none is.
+  bool WaitClears(int ms);
+
   // Get, and the entry taken out of the ledger unless it Failed (a failed record keeps its
   // entry: its row has no record to delete).
   Entry Take(uint64_t ticket);
-  // Whether every record handed over has been taken back (failed ones aside).
+  // Whether every record handed over has been taken back (failed ones aside) and no clear
+  // is running.
   bool Idle();
 
  private:
+  // With FMutex held: DropAll for the tickets below mark.
+  void DropBelow(uint64_t mark);
+
   std::timed_mutex FStoreMutex;  // held while a record is stored, and by Locked
   std::atomic<int> FLockedWaiting{0};  // callers of Locked waiting for FStoreMutex
-  std::mutex FMutex;       // guards FNext and FEntries
+  std::mutex FMutex;       // guards FNext, FEntries and FClears
   uint64_t FNext = 1;
   std::map<uint64_t, Entry> FEntries;
+  std::multiset<uint64_t> FClears;   // the marks of the clears not ended
+  std::condition_variable FClearEnded;
 };
 
 // The batch-insert worker: stores _infos (record i under ticket i) in order, each through

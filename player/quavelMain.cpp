@@ -14,6 +14,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/TextUtil.h"
 #include "platform/system/ThreadHelper.h"
+#include "player/TInfoToData.h"
 #include "player/ShareMemory.h"
 #include "player/UnitPlayList.h"
 #include "player/WinVerUtils.h"
@@ -281,6 +282,8 @@ void TunitMain::FormClose(TvxObject*) {
     failure = save();
   }
   WaitForCloseStat();
+  // A clear asked for is done before the process ends.
+  if (FLedger) FLedger->WaitClears(platform::TSQLiteDatabase::BusyTimeoutMs);
   // The stream lock lives to the end of the process, so an open still running can leave it.
   if (failure) std::rethrow_exception(failure);
 }
@@ -393,10 +396,13 @@ TvxListBoxItem* TunitMain::Row(int32_t i) const {
 void TunitMain::ClickStat(const QString& name) { new TSendTjMsg(QStringLiteral("click"), name); }
 
 TSongId TunitMain::HighestSongId() {
-  try {
-    return GetMaxSongId();
-  } catch (const platform::ESQLiteException& e) {
-    if (!e.Busy()) throw;
+  // While a clear runs the table still holds what the list no longer shows.
+  if (FClearsHeld.empty()) {
+    try {
+      return GetMaxSongId();
+    } catch (const platform::ESQLiteException& e) {
+      if (!e.Busy()) throw;
+    }
   }
   TSongId highest = 0;
   for (int32_t i = 0, n = RowCount(); i < n; ++i)

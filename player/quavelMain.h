@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 class QMenu;
 class QAction;
@@ -231,8 +232,9 @@ class TunitMain : public QWidget {
   static void ClickStat(const QString& name);
   // How long the window's store calls wait for a store another program keeps locked.
   static constexpr int kWindowStoreWaitMs = 250;
-  // GetMaxSongId, or, while another program keeps the store locked, the highest id among
-  // the rows, so that new rows can still be numbered; their batch stores them later.
+  // GetMaxSongId, or, while another program keeps the store locked or a clear is emptying
+  // it, the highest id among the rows, so that new rows can still be numbered; their batch
+  // stores them later.
   TSongId HighestSongId();
   // Whether the taskbar features are on ("Windows 7"), as the version name read when the
   // window was made says (the name cannot change while the program runs).
@@ -417,6 +419,21 @@ class TunitMain : public QWidget {
   std::weak_ptr<TPlaySong> FDeleteShown;
   // Whether song s has a record in the store, and its id there.
   bool StoredAs(const TPlaySong& s, TSongId& id);
+  // A clear whose emptying of the song table has not ended: the songs it took from the
+  // list (they come back if the table keeps them), the current index and FStoreHasUnlisted
+  // of then, and the tickets of its songs whose batch reported meanwhile.
+  struct TClearHeld {
+    uint64_t mark = 0;  // the ledger's mark of the clear
+    std::vector<TPlaySongPtr> songs;
+    int32_t psi = 0;
+    bool unlisted = false;
+    std::vector<uint64_t> reported;
+  };
+  std::vector<TClearHeld> FClearsHeld;  // oldest first
+  // The clear of mark has ended, failed when failure is set.
+  void ClearEnded(uint64_t mark, std::exception_ptr failure);
+  // Puts the songs of a failed clear back before the songs listed since.
+  void RestoreCleared(TClearHeld held);
   // A batch of this run stored a record no song shows (a caption already listed): the
   // store holds what the list does not, until it is cleared.
   bool FStoreHasUnlisted = false;

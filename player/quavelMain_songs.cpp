@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #ifdef __GLIBC__
@@ -111,7 +113,9 @@ void TunitMain::RemoveRow(int32_t i) {
   musicListBox->ModelRemoved(i);
 }
 
-bool TunitMain::BatchesIdle() const { return !FLedger || FLedger->Idle(); }
+bool TunitMain::BatchesIdle() const {
+  return FClearsHeld.empty() && (!FLedger || FLedger->Idle());
+}
 
 void TunitMain::StoreBatch(const std::vector<TPlaySong*>& songs) {
   FRowOfRecord.clear();
@@ -138,8 +142,17 @@ void TunitMain::StoreBatch(const std::vector<TPlaySong*>& songs) {
 
 void TunitMain::BatchStored(const std::vector<uint64_t>& tickets) {
   for (uint64_t ticket : tickets) {
-    const TBatchLedger::Entry e = FLedger->Take(ticket);
     TPlaySong* song = FSongs.ByTicket(ticket);
+    if (!song) {
+      // A song a running clear holds: reported again when the clear ends.
+      const auto held = std::find_if(FClearsHeld.begin(), FClearsHeld.end(),
+                                     [ticket](const TClearHeld& h) { return ticket < h.mark; });
+      if (held != FClearsHeld.end()) {
+        held->reported.push_back(ticket);
+        continue;
+      }
+    }
+    const TBatchLedger::Entry e = FLedger->Take(ticket);
     if (!song) continue;
     // A record that failed keeps its ticket: its song has no record to delete.
     if (e.state == TBatchLedger::State::Failed) continue;
@@ -241,27 +254,75 @@ void TunitMain::btnClearlistClick(TvxObject*) {
   ClickStat(QStringLiteral("btnClearlist"));
   if (PlayerEngine) PlayerEngine->Stop();
   musicProgress->SetValue(0);
-  // Records of batches still running are dropped with the table, so none comes back.
-  if (FLedger)
-    FLedger->Locked([this] {
-      ClearSongList();
-      FLedger->DropAll();
-    });
-  else
-    ClearSongList();
+  // The table is emptied on a worker, after the records of batches already running and
+  // before those of any add that follows. The songs are held until it is done, and come
+  // back if the table keeps them.
+  if (!FLedger) FLedger = std::make_shared<TBatchLedger>();
+  const uint64_t mark = FLedger->BeginClear();
+  FClearsHeld.push_back(TClearHeld{mark, FSongs.TakeAll(), CurConfig ? CurConfig->now_psi : 0,
+                                   FStoreHasUnlisted, {}});
   FRowOfRecord.clear();
   FDeleteShown.reset();
   FStoreHasUnlisted = false;
-  FSongs.Clear();
   musicListBox->Clear();
   // Hits shown stay as texts, without the songs they were read from.
   if (StringListBoxSearch->Count() > 0)
     StringListBoxSearch->SetTexts(StringListBoxSearch->Texts());
-#ifdef __GLIBC__
-  malloc_trim(0);  // the freed records go back to the system
-#endif
   if (CurConfig) CurConfig->now_psi = 0;
   imgTip->SetVisible(true);
+
+  const std::shared_ptr<TBatchLedger> ledger = FLedger;
+  const auto failure = std::make_shared<std::exception_ptr>();
+  const QPointer<TunitMain> self(this);
+  platform::RunOnWorker([ledger, mark, failure] { *failure = ledger->Clear(mark); },
+                        [self, mark, failure] {
+                          if (self) self->ClearEnded(mark, *failure);
+                        });
+}
+
+void TunitMain::ClearEnded(uint64_t mark, std::exception_ptr failure) {
+  const auto it = std::find_if(FClearsHeld.begin(), FClearsHeld.end(),
+                               [mark](const TClearHeld& h) { return h.mark == mark; });
+  if (it == FClearsHeld.end()) return;
+  TClearHeld held = std::move(*it);
+  FClearsHeld.erase(it);
+  if (!failure) {
+    held.songs.clear();
+    BatchStored(held.reported);
+#ifdef __GLIBC__
+    malloc_trim(0);  // the freed records go back to the system
+#endif
+    return;
+  }
+  // The clears run in order: a later one still running takes these songs with its own.
+  if (!FClearsHeld.empty()) {
+    TClearHeld& next = FClearsHeld.front();
+    next.psi = next.songs.empty() ? held.psi : next.psi + int32_t(held.songs.size());
+    next.unlisted = next.unlisted || held.unlisted;
+    held.songs.insert(held.songs.end(), std::make_move_iterator(next.songs.begin()),
+                      std::make_move_iterator(next.songs.end()));
+    next.songs.swap(held.songs);
+    next.reported.insert(next.reported.end(), held.reported.begin(), held.reported.end());
+  } else {
+    RestoreCleared(std::move(held));
+  }
+  platform::RunGuarded([&] { std::rethrow_exception(failure); });
+}
+
+void TunitMain::RestoreCleared(TClearHeld held) {
+  const int32_t n = int32_t(held.songs.size());
+  const bool listedSince = RowCount() > 0;
+  if (listedSince)
+    for (const TPlaySongPtr& s : held.songs)
+      if (s->mark == TPlaySong::Mark::Playing || s->mark == TPlaySong::Mark::Spectrum)
+        s->mark = TPlaySong::Mark::None;  // the mark stays with what plays now
+  FSongs.Prepend(std::move(held.songs));
+  musicListBox->ModelInserted(0, n);
+  FStoreHasUnlisted = FStoreHasUnlisted || held.unlisted;
+  if (CurConfig) CurConfig->now_psi = listedSince ? CurConfig->now_psi + n : held.psi;
+  BatchStored(held.reported);
+  if (RowCount() > 0) imgTip->SetVisible(false);
+  SongRowsChanged();
 }
 
 void TunitMain::OpenCommandLineFile(const QString& text) {

@@ -150,6 +150,7 @@ TEST_F(SongDeleting, ClearingStopsAndEmptiesListAndTableButNotTheSettings) {
   SaveConfig(CurConfig);
   ClearList();
   EXPECT_EQ(Rows(), 0);
+  ASSERT_TRUE(WaitBatches());
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(PlayerEngine->EngineState(), esStopped);
   EXPECT_EQ(parts::musicProgress(w)->Value(), 0);
@@ -172,12 +173,67 @@ TEST_F(SongDeleting, AStoreThatRefusesKeepsTheRowsAndTheCurrentIndex) {
   EXPECT_EQ(CurConfig->now_psi, 3);
   EXPECT_EQ(TitleOf(1), "Title1");
   ClearList();
+  ASSERT_TRUE(WaitBatches());
   EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(CurConfig->now_psi, 3);
+  EXPECT_EQ(TitleOf(1), "Title1");
+  EXPECT_FALSE(parts::imgTip(w)->Visible());
   EXPECT_EQ(Stored().size(), 4u);
+  ExpectTagsStored();
   // The window goes on: once the store takes deletions again, they work.
   Sql("drop trigger refuse");
   DeleteRow(1);
   EXPECT_EQ(Rows(), 3);
   EXPECT_EQ(CurConfig->now_psi, 2);
   EXPECT_FALSE(parts::imgTip(w)->Visible());
+}
+
+// The list empties at once while the table is emptied behind it; a song added meanwhile is
+// stored after the table was emptied, and a store that keeps its songs gives them back.
+TEST_F(SongDeleting, ClearingAnswersAtOnceAndTheStoreFollows) {
+  for (const bool refused : {false, true}) {
+    TunitMain& w = OpenWith(Tones(3, 30), 1001, 2);
+    if (refused)
+      Sql("create trigger refuse before delete on quavel_lst begin select raise(abort, 'x'); end");
+    const QString later = TaggedTone("later.wav", 0.3, "Later", "S");
+    {
+      WriteLock lock;  // another program holds the store
+      ClearList();
+      EXPECT_EQ(Rows(), 0) << refused;
+      EXPECT_TRUE(parts::imgTip(w)->Visible());
+      AddFiles({later});
+      ASSERT_EQ(Rows(), 1);
+      EXPECT_EQ(TagOf(0), 1) << "numbered as in an empty list";
+      EXPECT_FALSE(w.BatchesIdle());
+    }
+    ASSERT_TRUE(WaitBatches());
+    const auto stored = Stored();
+    if (!refused) {
+      ASSERT_EQ(Rows(), 1);
+      EXPECT_EQ(stored.size(), 1u);
+      EXPECT_EQ(CurConfig->now_psi, 0);
+    } else {
+      // The songs come back before the one added since, which stays current.
+      ASSERT_EQ(Rows(), 4);
+      EXPECT_EQ(TitleOf(0), "Title0");
+      EXPECT_EQ(TitleOf(3), "Later");
+      EXPECT_EQ(stored.size(), 4u);
+      EXPECT_EQ(CurConfig->now_psi, 3);
+      Sql("drop trigger refuse");
+    }
+    EXPECT_EQ(stored.count(later), 1u);
+    ExpectTagsStored();
+    window.reset();
+    ClearSongList();
+  }
+}
+
+TEST_F(SongDeleting, AClearAskedForJustBeforeClosingIsDoneBeforeTheProcessEnds) {
+  TunitMain& w = OpenWith(Tones(3, 30), 1001);
+  {
+    WriteLock lock(300);
+    ClearList();
+    w.close();
+  }
+  EXPECT_TRUE(Stored().empty());
 }
