@@ -467,16 +467,21 @@ def bench_list(tone):
                        "<= 0.05 s", search <= 0.05)
             finally:
                 s.close()
-            # Clearing, in a start of its own: the answer's click, then the question's 0.3 s
-            # slide out (clicks meanwhile go to the question), then the clear itself.
+            # Clearing, in a start of its own. The answer's click is followed by the
+            # question's 0.3 s slide out (clicks meanwhile go to the question); the clear's
+            # own statistic tells when the handler has begun, and a probe then tells when
+            # the window answers again. The same probe on the idle window is given beside.
             s = warm_session("bench-clear-%d" % n, n)
             try:
                 s.start()
+                idle = answered(s)
                 s.click("btnClearlist", settle=0.8)
-                clear = answered(s, "mousemove", *s.screen_point("msgBtnOk"), "click", 1,
-                                 "sleep", "0.35") - 0.3
-                report("clearing %d songs (after the 0.3 s slide)" % n, "%.3f" % clear, "s",
-                       "-", "<= 0.05 s", clear <= 0.05)
+                s.xdo("mousemove", *s.screen_point("msgBtnOk"), "click", 1)
+                h.wait_until(lambda: "btnClearlist" in s.stats.clicks(), 60,
+                             "the clear begun", interval=0.002)
+                clear = answered(s)
+                report("clearing %d songs (to the window answering)" % n, "%.3f" % clear, "s",
+                       "probe on the idle window %.3f s" % idle, "<= 0.05 s", clear <= 0.05)
                 time.sleep(2.0)
                 after = rss_mb(s.zolta.pid)
                 report("resident memory after clearing %d songs" % n, "%.1f" % after, "MB",
