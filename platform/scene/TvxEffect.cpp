@@ -72,10 +72,20 @@ QImage vgBlurredSilhouette(const QImage& image, TAlphaColor c, float radius) {
   return out;
 }
 
+const QImage& TvxEffect::Silhouette(const QImage& image, TAlphaColor c, float radius) const {
+  if (c != FSeenColor || radius != FSeenRadius || FSilhouette.isNull() || !(image == FSeen)) {
+    FSilhouette = vgBlurredSilhouette(image, c, radius);
+    FSeen = image;
+    FSeenColor = c;
+    FSeenRadius = radius;
+  }
+  return FSilhouette;
+}
+
 float TvxGlowEffect::Margin() const { return 2 + FSoftness * 10; }
 
 void TvxGlowEffect::PaintBehind(QPainter& p, const QImage& image, const QPointF& origin) const {
-  const QImage glow = vgBlurredSilhouette(image, FColor, 1 + FSoftness * 10);
+  const QImage& glow = Silhouette(image, FColor, 1 + FSoftness * 10);
   p.save();
   p.setOpacity(p.opacity() * FOpacity);
   p.drawImage(origin, glow);
@@ -99,7 +109,7 @@ float vgEffectsReach(const TvxObject* o) {
 }
 
 void TvxShadowEffect::PaintBehind(QPainter& p, const QImage& image, const QPointF& origin) const {
-  const QImage shadow = vgBlurredSilhouette(image, FColor, FSoftness * 10);
+  const QImage& shadow = Silhouette(image, FColor, FSoftness * 10);
   const double rad = FDirection * 3.14159265358979323846 / 180.0;
   const QPointF off(std::cos(rad) * FDistance, std::sin(rad) * FDistance);
   p.save();

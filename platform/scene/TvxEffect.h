@@ -27,9 +27,17 @@ class TvxEffect : public TvxObject {
   // Draws the effect behind the object; image is the object's picture placed at origin.
   virtual void PaintBehind(QPainter& p, const QImage& image, const QPointF& origin) const = 0;
 
+ protected:
+  // vgBlurredSilhouette of image, kept while the picture is the same (an object that only
+  // moves, or a paint split into bands, blurs once).
+  const QImage& Silhouette(const QImage& image, TAlphaColor c, float radius) const;
+
  private:
   bool FEnabled = true;
   QString FTrigger;
+  mutable QImage FSeen, FSilhouette;
+  mutable TAlphaColor FSeenColor = 0;
+  mutable float FSeenRadius = -1;
 };
 
 class TvxGlowEffect : public TvxEffect {

@@ -162,6 +162,41 @@ TEST(Render, AnEffectDrawsWhileItIsAChildOfItsObject) {
   EXPECT_FALSE(glows());
 }
 
+// An effect's blur is kept while its object's picture stays the same: after each change the
+// picture is the one a scene built in that state draws.
+TEST(Render, AnEffectFollowsEveryChangeOfItsObjectsPicture) {
+  struct State {
+    QRectF box;
+    TAlphaColor fill, shadow;
+  };
+  const auto build = [](SceneFixture& f, const State& s) {
+    auto* b = Panel(f, f.layer, s.box, s.fill);
+    auto* e = f.Add<TvxShadowEffect>(b);
+    e->SetShadowColor(s.shadow);
+    e->SetSoftness(0.6f);
+    e->SetOpacity(1);
+    return std::make_pair(b, e);
+  };
+  const State states[] = {
+      {{40, 30, 40, 40}, 0xFFFFFFFF, 0xFF000000},
+      {{90, 50, 40, 40}, 0xFFFFFFFF, 0xFF000000},  // moved only
+      {{90, 50, 60, 20}, 0xFFFFFFFF, 0xFF000000},  // another outline
+      {{90, 50, 60, 20}, 0x80FFFFFF, 0xFF000000},  // see-through
+      {{90, 50, 60, 20}, 0x80FFFFFF, 0xFF0000FF},  // another shadow colour
+  };
+  SceneFixture f(240, 140);
+  auto [box, effect] = build(f, states[0]);
+  for (const State& s : states) {
+    box->SetBounds(float(s.box.x()), float(s.box.y()), float(s.box.width()), float(s.box.height()));
+    box->Fill().SetColor(s.fill);
+    effect->SetShadowColor(s.shadow);
+    SceneFixture fresh(240, 140);
+    build(fresh, s);
+    EXPECT_EQ(DifferentPixels(f.scene->RenderToImage(), fresh.scene->RenderToImage()), 0)
+        << s.box.x() << "," << s.box.width() << " " << std::hex << s.fill << " " << s.shadow;
+  }
+}
+
 // A repaint of the changed part only gives the picture a full repaint gives, also where
 // effects reach far: the shadow a holder casts of a child that moves, and the shadow in the
 // style of a control beside an object that changes.
