@@ -191,7 +191,10 @@ TEST_F(SongDeleting, AStoreThatRefusesKeepsTheRowsAndTheCurrentIndex) {
 // The list empties at once while the table is emptied behind it; a song added meanwhile is
 // stored after the table was emptied, and a store that keeps its songs gives them back.
 TEST_F(SongDeleting, ClearingAnswersAtOnceAndTheStoreFollows) {
-  for (const bool refused : {false, true}) {
+  const struct {
+    bool refused, twice;  // the store refuses; the emptied list is cleared once more
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto [refused, twice] : cases) {
     TunitMain& w = OpenWith(Tones(3, 30), 1001, 2);
     if (refused)
       Sql("create trigger refuse before delete on quavel_lst begin select raise(abort, 'x'); end");
@@ -201,6 +204,7 @@ TEST_F(SongDeleting, ClearingAnswersAtOnceAndTheStoreFollows) {
       ClearList();
       EXPECT_EQ(Rows(), 0) << refused;
       EXPECT_TRUE(parts::imgTip(w)->Visible());
+      if (twice) ClearList();
       AddFiles({later});
       ASSERT_EQ(Rows(), 1);
       EXPECT_EQ(TagOf(0), 1) << "numbered as in an empty list";
