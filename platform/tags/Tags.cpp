@@ -112,14 +112,51 @@ const TagLib::Tag* TagOf(const TagLib::FileRef& file) {
   return file.tag();
 }
 
-std::string Field(const TagLib::Tag* tag, const std::string& code) {
-  if (code == "TITL") return tag->title().to8Bit(true);
-  if (code == "ARTI") return tag->artist().to8Bit(true);
-  if (code == "ALBM") return tag->album().to8Bit(true);
-  if (code == "GNRE") return tag->genre().to8Bit(true);
-  if (code == "CMNT") return tag->comment().to8Bit(true);
-  if (code == "YEAR") return tag->year() ? std::to_string(tag->year()) : std::string();
-  if (code == "TRCK") return tag->track() ? std::to_string(tag->track()) : std::string();
+// The texts TAGS_Read gives of one file.
+struct TagTexts {
+  bool found = false;
+  std::string title, artist, album, genre, comment;
+  unsigned year = 0, track = 0;
+};
+
+TagTexts ReadTexts(const std::string& path) {
+  InstallHandlers();
+  TagLib::FileRef file(path.c_str(), false);
+  const TagLib::Tag* tag = TagOf(file);
+  TagTexts t;
+  if (!tag) return t;
+  t.found = true;
+  t.title = tag->title().to8Bit(true);
+  t.artist = tag->artist().to8Bit(true);
+  t.album = tag->album().to8Bit(true);
+  t.genre = tag->genre().to8Bit(true);
+  t.comment = tag->comment().to8Bit(true);
+  t.year = tag->year();
+  t.track = tag->track();
+  return t;
+}
+
+// A stream's file is parsed once for all the fields asked of it on this thread.
+const TagTexts& TextsOf(DWORD handle, const std::string& path) {
+  thread_local DWORD lastHandle = 0;
+  thread_local std::string lastPath;
+  thread_local TagTexts last;
+  if (handle != lastHandle || path != lastPath) {
+    last = ReadTexts(path);
+    lastHandle = handle;
+    lastPath = path;
+  }
+  return last;
+}
+
+std::string Field(const TagTexts& t, const std::string& code) {
+  if (code == "TITL") return t.title;
+  if (code == "ARTI") return t.artist;
+  if (code == "ALBM") return t.album;
+  if (code == "GNRE") return t.genre;
+  if (code == "CMNT") return t.comment;
+  if (code == "YEAR") return t.year ? std::to_string(t.year) : std::string();
+  if (code == "TRCK") return t.track ? std::to_string(t.track) : std::string();
   return "%" + code;
 }
 
@@ -132,10 +169,8 @@ extern "C" const char* TAGS_Read(DWORD handle, const char* fmt) {
   if (!fmt) return result.c_str();
   std::string path = zbass::StreamFilePath(handle);
   if (path.empty()) return result.c_str();
-  ztags::InstallHandlers();
-  TagLib::FileRef file(path.c_str(), false);
-  const TagLib::Tag* tag = ztags::TagOf(file);
-  if (!tag) return result.c_str();
+  const ztags::TagTexts& tag = ztags::TextsOf(handle, path);
+  if (!tag.found) return result.c_str();
   const std::string f(fmt);
   for (size_t i = 0; i < f.size();) {
     if (f[i] == '%' && i + 5 <= f.size()) {

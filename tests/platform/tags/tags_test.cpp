@@ -214,6 +214,30 @@ TEST_F(TagsTest, NoTagNoFileNoStreamGiveEmptyText) {
   EXPECT_STREQ(TAGS_Read(0, nullptr), "");
 }
 
+// Each stream gives its own file's tags, read once for all its fields: streams read in
+// turns, and a stream opened after the file changed gives the new tags.
+TEST_F(TagsTest, EachStreamGivesItsOwnFilesTags) {
+  const std::string a = dir.file("a.wav"), b = dir.file("b.wav");
+  const std::string tone = fixtures::ReadBytes(dir.file("t.wav"));
+  fixtures::WriteBytes(a, WithInfo(tone, {{"INAM", "Alpha"}, {"IART", "One"}}));
+  fixtures::WriteBytes(b, WithInfo(tone, {{"INAM", "Beta"}, {"IART", "Two"}}));
+  const HSTREAM ha = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
+  const HSTREAM hb = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
+  ASSERT_TRUE(ha && hb);
+  EXPECT_STREQ(TAGS_Read(ha, "%TITL"), "Alpha");
+  EXPECT_STREQ(TAGS_Read(hb, "%TITL"), "Beta");
+  EXPECT_STREQ(TAGS_Read(ha, "%ARTI"), "One");
+  EXPECT_STREQ(TAGS_Read(hb, "%ARTI - %TITL"), "Two - Beta");
+  BASS_StreamFree(ha);
+  fixtures::WriteBytes(a, WithInfo(tone, {{"INAM", "Gamma"}}));
+  const HSTREAM again = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
+  ASSERT_NE(again, 0u);
+  EXPECT_STREQ(TAGS_Read(again, "%TITL|%ARTI"), "Gamma|");
+  EXPECT_STREQ(TAGS_Read(ha, "%TITL"), "");
+  BASS_StreamFree(again);
+  BASS_StreamFree(hb);
+}
+
 TEST(GbkDetection, TellsChineseFromLatin1) {
   struct Case { std::string bytes; bool gbk; };
   const Case cases[] = {
