@@ -33,7 +33,8 @@ void TAudioEngine::GetVULevel(int32_t& R, int32_t& L) {
 
 TTags TAudioEngine::GetSongLength(const QString& FileName) {
   TTags tags;
-  const HSTREAM handle = BASS_StreamCreateFile(0, FileName.utf16(), 0, 0, BASS_UNICODE);
+  const HSTREAM handle =
+      BASS_StreamCreateFile(0, FileName.utf16(), 0, 0, BASS_UNICODE | BASS_STREAM_HEADERLENGTH);
   if (handle != 0) {
     // All 64 bits of the length, so files longer than 2^32 bytes keep theirs; a length the
     // library does not know counts as 0, not as 2^64 - 1 bytes.

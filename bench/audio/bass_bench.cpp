@@ -139,18 +139,19 @@ void CreateAndFreeForTags(benchmark::State& state) {
   for (char c : file) name += char16_t(static_cast<unsigned char>(c));
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
+  const DWORD flags = BASS_UNICODE | (state.range(1) ? BASS_STREAM_HEADERLENGTH : 0);
   for (auto _ : state) {
-    HSTREAM h = BASS_StreamCreateFile(0, name.c_str(), 0, 0, BASS_UNICODE);
+    HSTREAM h = BASS_StreamCreateFile(0, name.c_str(), 0, 0, flags);
     benchmark::DoNotOptimize(BASS_ChannelGetLength(h, 0));
     benchmark::DoNotOptimize(TAGS_Read(h, "%TITL"));
     benchmark::DoNotOptimize(TAGS_Read(h, "%ARTI"));
     benchmark::DoNotOptimize(TAGS_Read(h, "%ALBM"));
     BASS_StreamFree(h);
   }
-  state.SetLabel(kNames[state.range(0)]);
+  state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) ? " header" : " probed"));
   BASS_Free();
 }
-BENCHMARK(CreateAndFreeForTags)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CreateAndFreeForTags)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -24,7 +24,7 @@ bool BuiltIn(const FfmpegSource& s) {
   return f == "wav" || f == "aiff" || f == "libopenmpt";
 }
 
-std::unique_ptr<Source> OpenFile(const std::string& path, int* err) {
+std::unique_ptr<Source> OpenFile(const std::string& path, DWORD flags, int* err) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *err = BASS_ERROR_FILEOPEN;
@@ -33,6 +33,7 @@ std::unique_ptr<Source> OpenFile(const std::string& path, int* err) {
   auto src = std::make_unique<FfmpegSource>();
   OpenRules rules;
   rules.formats = kBuiltInFormats;
+  rules.headerLength = (flags & BASS_STREAM_HEADERLENGTH) != 0;
   // "file:" keeps names with a colon from being read as protocols.
   int r = src->open("file:" + path, nullptr, nullptr, rules);
   if (r == BASS_OK && BuiltIn(*src)) return src;
@@ -75,7 +76,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
                          ? zbass::Utf16ToUtf8(static_cast<const char16_t*>(file))
                          : std::string(static_cast<const char*>(file));
   int err = BASS_OK;
-  auto src = zbass::OpenFile(path, &err);
+  auto src = zbass::OpenFile(path, flags, &err);
   if (!src) return SetError(err), 0;
   auto s = std::make_shared<zbass::Stream>(lib.newHandle(), std::move(src), flags, false, path);
   HSTREAM h = lib.add(s);

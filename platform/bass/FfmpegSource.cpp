@@ -127,6 +127,8 @@ int64_t FfmpegSource::ioSeek(void* self, int64_t offset, int whence) {
 
 int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** options,
                        const OpenRules& rules) {
+  // Only a file opened without options is taken on its header.
+  const bool headerOnly = rules.headerLength && !io && !options;
   given_ = io;
   deadline_ = rules.deadline;
   struct EndOfOpen {
@@ -182,11 +184,41 @@ int FfmpegSource::open(const std::string& url, AVIOContext* io, AVDictionary** o
   }
   progressAt_ = bytesRead_;
   budget_ = kUnframedBytes;
+  if (headerOnly && headerGivesStream()) {
+    if (openStream() == BASS_OK) {
+      progressAt_ = bytesRead_;
+      return BASS_OK;
+    }
+    // What the header gave does not open a decoder: open once more and probe.
+    close();
+    stream_ = -1;
+    bytesRead_ = progressAt_ = 0;
+    OpenRules probed = rules;
+    probed.headerLength = false;
+    return open(url, nullptr, nullptr, probed);
+  }
   r = avformat_find_stream_info(fmt_, nullptr);
   if (r < 0 && r != AVERROR_EOF) return mapOpenError(r);
   if ((r = openStream()) != BASS_OK) return r;
   progressAt_ = bytesRead_;
   return BASS_OK;
+}
+
+// One audio stream whose rate, channels and length the demuxer's header gave (WAV, AIFF,
+// Ogg); MP3 and FLAC leave the rate to the probe.
+bool FfmpegSource::headerGivesStream() const {
+  const AVStream* audio = nullptr;
+  for (unsigned i = 0; i < fmt_->nb_streams; ++i) {
+    const AVStream* st = fmt_->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    if (audio) return false;
+    audio = st;
+  }
+  if (!audio) return false;
+  const AVCodecParameters* par = audio->codecpar;
+  return par->codec_id != AV_CODEC_ID_NONE && par->sample_rate > 0 &&
+         par->ch_layout.nb_channels > 0 && audio->duration != AV_NOPTS_VALUE &&
+         audio->duration > 0;
 }
 
 int FfmpegSource::openStream() {

@@ -25,6 +25,9 @@ struct OpenRules {
   const char* formats = "";        // demuxers that may open it: FFmpeg's names, comma-separated
   const char* protocols = "file";  // what FFmpeg may read, also for addresses a file names
   std::chrono::steady_clock::time_point deadline{};  // the open fails then; none when left
+  // A file whose header gives its audio stream's rate, channels and length is opened on the
+  // header alone: the streams are not probed further.
+  bool headerLength = false;
 };
 
 class FfmpegSource : public Source {
@@ -61,6 +64,7 @@ class FfmpegSource : public Source {
   int decodeMore();  // >0 frames added to pending_, 0 at the end, <0 error
   int convert(AVFrame* f);
   int openStream();   // the decoder, after the demuxer has opened
+  bool headerGivesStream() const;
   int checkStream();  // rate, channels and length a real file can have
   static int interruptCb(void* self);
   // Our I/O over inner(): counts the bytes read and refuses more past the budget.

@@ -50,6 +50,9 @@ typedef DWORD HPLUGIN;
 // Flags.
 #define BASS_UNICODE 0x80000000
 #define BASS_STREAM_DECODE 0x200000
+// A file whose header gives the rate, channels and length of its audio is opened on that
+// alone, without probing its streams: quicker where only its length and tags are wanted.
+#define BASS_STREAM_HEADERLENGTH 0x400000
 
 // Positions, attributes, syncs, effects, data.
 #define BASS_POS_BYTE 0

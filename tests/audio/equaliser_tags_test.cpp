@@ -106,6 +106,39 @@ TEST_F(EqualiserTagsTest, SongLengthReadsTagsWhileASongPlays) {
   EXPECT_EQ(BASS_ChannelIsActive(chan), DWORD(BASS_ACTIVE_PLAYING));
 }
 
+// The length read for a song is the one a probed stream gives, in single precision.
+TEST_F(EqualiserTagsTest, SongLengthIsTheProbedLength) {
+  struct Kind {
+    const char* name;
+    double seconds;
+    int rate, channels;
+    QStringList args;  // ffmpeg's, from the WAV; none keeps the WAV
+  };
+  const Kind kinds[] = {
+      {"short.wav", 0.05, 44100, 1, {}},
+      {"half.wav", 2.5, 8000, 1, {}},
+      {"stereo.wav", 7.3, 48000, 2, {}},
+      {"pcm.aiff", 4.5, 22050, 2, {"-c:a", "pcm_s16be"}},
+      {"vorbis.ogg", 3.5, 44100, 2, {"-c:a", "libvorbis"}},
+      {"cbr.mp3", 7.3, 44100, 2, {"-c:a", "libmp3lame", "-b:a", "128k"}},
+      {"noinfo.mp3", 2.5, 22050, 1, {"-c:a", "libmp3lame", "-write_xing", "0"}},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    const QString name = QString::fromLatin1(k.name);
+    QString file = Tone(k.args.isEmpty() ? name : QStringLiteral("src.wav"), k.seconds, k.rate,
+                        k.channels);
+    if (!k.args.isEmpty()) file = Encode(file, name, k.args);
+    ASSERT_FALSE(file.isEmpty());
+    const HSTREAM probed = BASS_StreamCreateFile(0, file.utf16(), 0, 0, BASS_UNICODE);
+    ASSERT_NE(probed, 0u);
+    const double seconds =
+        BASS_ChannelBytes2Seconds(probed, BASS_ChannelGetLength(probed, BASS_POS_BYTE));
+    BASS_StreamFree(probed);
+    EXPECT_EQ(engine_->GetSongLength(file).Longtime, double(float(seconds / 86400)));
+  }
+}
+
 // A FLAC written to a pipe: the encoder cannot go back to store its length.
 TEST_F(EqualiserTagsTest, AFileOfUnknownLengthCountsAsZero) {
 #ifndef ZOLTA_PLUGIN
