@@ -1,6 +1,7 @@
 // The player's audio engine: device and plug-in set-up, opening a file or URL stream on a
 // worker, transport, volume, equaliser, the 50 ms tick and tag reading. Used by the player;
-// every operation and every event runs on the user-interface (Qt main) thread.
+// every operation but GetSongLength, and every event, runs on the user-interface (Qt main)
+// thread.
 #pragma once
 #include <QString>
 
@@ -83,7 +84,7 @@ class TAudioEngine {
   void ResetEqualizer();
   void GetVULevel(int32_t& R, int32_t& L);
   // Tags and length of a file, read through a temporary stream; Channel, state and events
-  // are left alone.
+  // are left alone. Uses nothing of the engine's own, so any thread may call it.
   TTags GetSongLength(const QString& FileName);
   virtual QString GetDialogFilter();
 

@@ -4,8 +4,14 @@
 #include "platform/system/Paths.h"
 #include "platform/system/Registry.h"
 #include "platform/system/TextUtil.h"
+#include "player/quavelMain.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 const char* const kFileTypeExts[16] = {"AAC", "AC3", "ape", "CDA", "CUE", "dks",  "FLAC", "lrcx",
                                        "M4A", "MP1", "MP2", "MP3", "OGG", "TTA", "WAV", "wma"};
@@ -68,8 +74,9 @@ int64_t AddTimeOf(const QDateTime& local) {
          int64_t(d.day()) * 10000 + int64_t(t.hour()) * 100 + t.minute();
 }
 
-void SongFromFile(TSongList& list, const QString& file) {
-  const TTags tags = PlayerEngine ? PlayerEngine->GetSongLength(file) : TTags{};
+namespace {
+
+void SongFromTags(TSongList& list, const QString& file, const TTags& tags) {
   auto song = std::make_unique<TTSL>();
   song->s_title = platform::Trim(tags.Title).isEmpty() ? FileTitleFromPath(file) : tags.Title;
   song->s_path = file;
@@ -81,6 +88,40 @@ void SongFromFile(TSongList& list, const QString& file) {
   list.push_back(std::move(song));
 }
 
+// Tags of every file, read on up to kReaders threads (the calling one among them); entry i
+// is the tags of files[i].
+std::vector<TTags> ReadTags(TAudioEngine* engine, const QStringList& files) {
+  constexpr int kReaders = 4;
+  std::vector<TTags> tags(size_t(files.size()));
+  if (!engine) return tags;
+  const int n = int(files.size());
+  const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+  const int readers = std::min({kReaders, cores, n});
+  std::atomic<int> next{0};
+  const auto read = [&] {
+    for (int i; (i = next++) < n;) tags[size_t(i)] = engine->GetSongLength(files[i]);
+  };
+  std::vector<std::thread> others;
+  for (int r = 1; r < readers; ++r) {
+    try {
+      others.emplace_back(read);
+    } catch (const std::system_error& e) {
+      qCWarning(lcPlayer) << "tags read on fewer threads:" << e.what();
+      break;
+    }
+  }
+  read();
+  for (std::thread& t : others) t.join();
+  return tags;
+}
+
+}  // namespace
+
+void SongFromFile(TSongList& list, const QString& file) {
+  SongFromTags(list, file, PlayerEngine ? PlayerEngine->GetSongLength(file) : TTags{});
+}
+
 void SongsFromFiles(TSongList& list, const QStringList& files) {
-  for (const QString& file : files) SongFromFile(list, file);
+  const std::vector<TTags> tags = ReadTags(PlayerEngine, files);
+  for (int i = 0; i < files.size(); ++i) SongFromTags(list, files[i], tags[size_t(i)]);
 }

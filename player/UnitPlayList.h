@@ -21,7 +21,8 @@ QString OpenCommand();
 QString FileTitleFromPath(const QString& path);
 // Time of adding: yymmddhhmm of a local time as a decimal number.
 int64_t AddTimeOf(const QDateTime& local);
-// Appends one record per file name, tags read through PlayerEngine (a file it cannot open,
-// or no engine, gives the file-name title, empty tags and length 0).
+// Appends one record per file name, in their order, tags read through PlayerEngine (a file
+// it cannot open, or no engine, gives the file-name title, empty tags and length 0). The
+// files of a list are read on a few threads; the call returns when all are read.
 void SongsFromFiles(TSongList& list, const QStringList& files);
 void SongFromFile(TSongList& list, const QString& file);

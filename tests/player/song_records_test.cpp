@@ -106,3 +106,37 @@ TEST_F(SongRecords, FilesThatAreNotPlayableStillGiveARecordUnderTheirOwnName) {
     EXPECT_EQ(s.s_ltime, 0);
   }
 }
+
+// A long list is read on several threads: each record still belongs to its own file, in the
+// order of the files, and a file that cannot be read gives its record where it stands.
+TEST_F(SongRecords, ALongListKeepsEachFilesRecordInItsPlace) {
+  Open();
+  QStringList names;
+  for (int i = 0; i < 40; ++i) {
+    const QString n = QString::number(i);
+    if (i % 5 == 3)
+      names << Missing("gone" + n + ".wav");
+    else if (i % 2)
+      names << TaggedTone("tagged" + n + ".wav", 1 + i % 7, "Title " + n, "Singer " + n, "Album " + n);
+    else
+      names << Tone("plain" + n + ".wav", 1 + i % 4);
+  }
+  TSongList list;
+  const int64_t before = AddTimeOf(QDateTime::currentDateTime());
+  SongsFromFiles(list, names);
+  const int64_t after = AddTimeOf(QDateTime::currentDateTime());
+  ASSERT_EQ(list.size(), size_t(names.size()));
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    const TTSL& s = *list[size_t(i)];
+    const QString n = QString::number(i);
+    EXPECT_EQ(s.s_path, names[i]);
+    const bool gone = i % 5 == 3, tagged = !gone && i % 2;
+    EXPECT_EQ(s.s_title, tagged ? "Title " + n : FileTitleFromPath(names[i]));
+    EXPECT_EQ(s.s_singer, tagged ? "Singer " + n : QString());
+    EXPECT_EQ(s.s_artist, tagged ? "Album " + n : QString());
+    EXPECT_EQ(s.s_ltime, gone ? 0 : tagged ? 1 + i % 7 : 1 + i % 4);
+    EXPECT_GE(s.s_addtime, i ? list[size_t(i) - 1]->s_addtime : before);
+    EXPECT_LE(s.s_addtime, after);
+  }
+}
