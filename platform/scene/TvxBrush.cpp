@@ -13,6 +13,7 @@ void TvxBrush::Assign(const TvxBrush& o) {
   FColor = o.FColor;
   FColor2 = o.FColor2;
   FBitmap = o.FBitmap;
+  FPending = o.FPending;
   FWrap = o.FWrap;
   Notify();
 }
@@ -40,8 +41,26 @@ void TvxBrush::SetGradient(TAlphaColor top, TAlphaColor bottom) {
 void TvxBrush::SetBitmap(const QImage& image, TvxWrapMode wrap) {
   FKind = vgBrushBitmap;
   FBitmap = image;
+  FPending = TvxLazyImage();
   FWrap = wrap;
   Notify();
+}
+
+void TvxBrush::SetBitmap(const TvxLazyImage& image, TvxWrapMode wrap) {
+  if (image.IsDrawn() || image.IsNull()) return SetBitmap(image.Image(), wrap);
+  FKind = vgBrushBitmap;
+  FBitmap = QImage();
+  FPending = image;
+  FWrap = wrap;
+  Notify();
+}
+
+const QImage& TvxBrush::Bitmap() const {
+  if (!FPending.IsNull()) {
+    FBitmap = FPending.Image();
+    FPending = TvxLazyImage();
+  }
+  return FBitmap;
 }
 
 bool TvxBrush::IsVisible() const {
@@ -49,7 +68,7 @@ bool TvxBrush::IsVisible() const {
     case vgBrushNone: return false;
     case vgBrushSolid: return (FColor >> 24) != 0;
     case vgBrushGradient: return (FColor >> 24) != 0 || (FColor2 >> 24) != 0;
-    case vgBrushBitmap: return !FBitmap.isNull();
+    case vgBrushBitmap: return !FPending.IsNull() || !FBitmap.isNull();
   }
   return false;
 }
@@ -65,12 +84,13 @@ QBrush TvxBrush::ToQBrush(const QRectF& rect) const {
       return QBrush(g);
     }
     case vgBrushBitmap: {
-      if (FBitmap.isNull()) return Qt::NoBrush;
-      QBrush b(FBitmap);
+      const QImage& image = Bitmap();
+      if (image.isNull()) return Qt::NoBrush;
+      QBrush b(image);
       QTransform t;
       t.translate(rect.left(), rect.top());
-      if (FWrap == vgWrapTileStretch && FBitmap.width() > 0 && FBitmap.height() > 0)
-        t.scale(rect.width() / FBitmap.width(), rect.height() / FBitmap.height());
+      if (FWrap == vgWrapTileStretch && image.width() > 0 && image.height() > 0)
+        t.scale(rect.width() / image.width(), rect.height() / image.height());
       b.setTransform(t);
       return b;
     }

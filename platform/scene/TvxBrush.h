@@ -1,7 +1,9 @@
 // Fills and strokes of scene shapes: none, a solid colour, a two-stop linear gradient or a
-// picture (stretched or tiled). The owner passes a callback that runs on every change.
+// picture (stretched or tiled; a lazy one is drawn when first painted). The owner passes a
+// callback that runs on every change.
 #pragma once
 #include "platform/scene/SceneTypes.h"
+#include "platform/scene/TvxLazyImage.h"
 
 #include <QBrush>
 #include <QImage>
@@ -32,7 +34,9 @@ class TvxBrush {
   TAlphaColor GradientStop() const { return FColor2; }
   // A picture: vgWrapTileStretch stretches it over the shape; vgWrapTile tiles it at its size.
   void SetBitmap(const QImage& image, TvxWrapMode wrap);
-  const QImage& Bitmap() const { return FBitmap; }
+  void SetBitmap(const TvxLazyImage& image, TvxWrapMode wrap);
+  // The picture; a lazy one is drawn now.
+  const QImage& Bitmap() const;
   TvxWrapMode WrapMode() const { return FWrap; }
 
   bool IsVisible() const;
@@ -45,7 +49,8 @@ class TvxBrush {
   TvxBrushKind FKind = vgBrushSolid;
   TAlphaColor FColor = vcWhite;
   TAlphaColor FColor2 = vcBlack;
-  QImage FBitmap;
+  mutable QImage FBitmap;
+  mutable TvxLazyImage FPending;  // drawn into FBitmap when first needed
   TvxWrapMode FWrap = vgWrapTileStretch;
   std::function<void()> FOnChanged;
 };

@@ -41,11 +41,32 @@ void vgDrawBitmap(QPainter& p, const QImage& image, const QRectF& rect, TvxImage
   }
 }
 
+const QImage& TvxImage::Bitmap() const {
+  if (!FPending.IsNull()) {
+    FBitmap = FPending.Image();
+    FPending = TvxLazyImage();
+  }
+  return FBitmap;
+}
+
 void TvxImage::SetBitmap(const QImage& b) {
   // An equal picture (shared, or the same pixels) shows nothing new.
-  if (FBitmap == b) return;
+  if (FPending.IsNull() && FBitmap == b) return;
+  FPending = TvxLazyImage();
   FBitmap = b;
   Changed();
+}
+
+void TvxImage::SetBitmap(const TvxLazyImage& b) {
+  if (b.IsDrawn() || b.IsNull()) return SetBitmap(b.Image());
+  if (FPending.SameAs(b)) return;
+  FPending = b;
+  FBitmap = QImage();
+  Changed();
+}
+
+TvxLazyImage TvxImage::Picture() const {
+  return FPending.IsNull() ? TvxLazyImage::Drawn(FBitmap) : FPending;
 }
 
 bool TvxImage::LoadFromFile(const QString& path) {
@@ -63,13 +84,13 @@ void TvxImage::SetWrapMode(TvxImageWrap w) {
 
 void TvxImage::Paint(QPainter& Canvas, const QRectF&) {
   if (PaintTurned(Canvas)) return;
-  vgDrawBitmap(Canvas, FBitmap, ContentRect(), FWrap);
+  vgDrawBitmap(Canvas, Bitmap(), ContentRect(), FWrap);
 }
 
 bool TvxImage::PaintTurned(QPainter& Canvas) {
   const QTransform t = Canvas.transform();
   // Only a picture a loop turns: a picture at rest is drawn at its exact angle.
-  if (FBitmap.isNull() || FWrap == vgImageTile || !t.isRotating() ||
+  if (Bitmap().isNull() || FWrap == vgImageTile || !t.isRotating() ||
       t.type() > QTransform::TxRotate || !TurnsInALoop())
     return false;
   const double scale = std::hypot(t.m11(), t.m12());
@@ -78,9 +99,9 @@ bool TvxImage::PaintTurned(QPainter& Canvas) {
   if (std::fabs(scale - 1) > 1e-3 || side * side > kTurnedMaxPixels) return false;
   const double angle = std::atan2(t.m12(), t.m11()) * 180 / M_PI;
   const int step = ((int(std::lround(angle * kTurnSteps / 360)) % kTurnSteps) + kTurnSteps) % kTurnSteps;
-  if (FTurnedKey != FBitmap.cacheKey() || FTurnedSize != r.size()) {
+  if (FTurnedKey != Bitmap().cacheKey() || FTurnedSize != r.size()) {
     FTurned.clear();
-    FTurnedKey = FBitmap.cacheKey();
+    FTurnedKey = Bitmap().cacheKey();
     FTurnedSize = r.size();
   }
   QImage& turned = FTurned[step];
@@ -92,7 +113,7 @@ bool TvxImage::PaintTurned(QPainter& Canvas) {
     p.translate(side / 2, side / 2);
     p.rotate(step * 360.0 / kTurnSteps);
     p.translate(-r.center());
-    vgDrawBitmap(p, FBitmap, r, FWrap);
+    vgDrawBitmap(p, Bitmap(), r, FWrap);
   }
   const QPointF centre = t.map(r.center());
   Canvas.save();
@@ -105,7 +126,7 @@ bool TvxImage::PaintTurned(QPainter& Canvas) {
 
 QRectF TvxImage::DrawnRect() const {
   const QRectF r = ContentRect();
-  const QSizeF is = FBitmap.size();
+  const QSizeF is = Bitmap().size();
   switch (FWrap) {
     case vgImageOriginal:
       return QRectF(r.topLeft(), is);
@@ -121,11 +142,11 @@ QRectF TvxImage::DrawnRect() const {
 }
 
 float TvxImage::TurnRadius() const {
-  if (FBitmap.isNull() || FWrap == vgImageTile) return TvxVisualObject::TurnRadius();
+  if (Bitmap().isNull() || FWrap == vgImageTile) return TvxVisualObject::TurnRadius();
   const QRectF drawn = DrawnRect();
-  if (FRadiusKey != FBitmap.cacheKey() || FRadiusRect != drawn) {
+  if (FRadiusKey != Bitmap().cacheKey() || FRadiusRect != drawn) {
     // The farthest pixel with any ink from the centre, its far corner counted.
-    const QImage img = FBitmap.convertToFormat(QImage::Format_ARGB32);
+    const QImage img = Bitmap().convertToFormat(QImage::Format_ARGB32);
     const double kx = drawn.width() / img.width(), ky = drawn.height() / img.height();
     const QPointF c = LocalRect().center();
     double far2 = 0;
@@ -141,7 +162,7 @@ float TvxImage::TurnRadius() const {
       }
     }
     FRadius = float(std::sqrt(far2));
-    FRadiusKey = FBitmap.cacheKey();
+    FRadiusKey = Bitmap().cacheKey();
     FRadiusRect = drawn;
   }
   return FRadius + 1;

@@ -1,8 +1,10 @@
 // A picture: fitted (aspect kept, centred), stretched, tiled or at its own size. A picture a
 // loop turns is drawn from pictures turned once at steps of 6 degrees (a turn of 2 s at 30
 // frames a second), so a turning frame is a plain blit; its turn reaches only as far as its ink.
-// TvxDBImage is the same plain picture (no data binding).
+// TvxDBImage is the same plain picture (no data binding). A lazy picture is drawn at its
+// first paint or read.
 #pragma once
+#include "platform/scene/TvxLazyImage.h"
 #include "platform/scene/TvxVisualObject.h"
 
 #include <QImage>
@@ -10,9 +12,14 @@
 
 class TvxImage : public TvxVisualObject {
  public:
-  const QImage& Bitmap() const { return FBitmap; }
+  // The picture; a lazy one is drawn now.
+  const QImage& Bitmap() const;
   // An equal picture (the same pixels) changes nothing and repaints nothing.
   void SetBitmap(const QImage& b);
+  // The same lazy picture again changes nothing.
+  void SetBitmap(const TvxLazyImage& b);
+  // The picture as a lazy one, to be shared without drawing it.
+  TvxLazyImage Picture() const;
   // Loads a file; a missing or unreadable file changes nothing and returns false.
   bool LoadFromFile(const QString& path);
   TvxImageWrap WrapMode() const { return FWrap; }
@@ -29,7 +36,8 @@ class TvxImage : public TvxVisualObject {
   // Where the picture lies in the object, as vgDrawBitmap draws it (not tiled).
   QRectF DrawnRect() const;
 
-  QImage FBitmap;
+  mutable QImage FBitmap;
+  mutable TvxLazyImage FPending;  // drawn into FBitmap when first needed
   std::map<int, QImage> FTurned;  // by step, for FTurnedKey
   qint64 FTurnedKey = 0;
   QSizeF FTurnedSize;
