@@ -56,6 +56,7 @@ TunitMain::TunitMain(const QStringList& args, QWidget* parent)
         return {};
       });
   CreateForm();
+  mainBs->installEventFilter(this);  // for the first paint
   CreateComponents();
   {
     // The start may wait for a locked store; once the window is up, its calls must not.
@@ -75,6 +76,7 @@ void TunitMain::OpenHandOvers() {
 }
 
 TunitMain::~TunitMain() {
+  FArtAhead.reset();
   FHandOver.reset();
   if (PlayerEngine) {
     PlayerEngine->OnAudioEvent() = nullptr;
@@ -377,6 +379,15 @@ bool TunitMain::event(QEvent* e) {
       break;
   }
   return QWidget::event(e);
+}
+
+bool TunitMain::eventFilter(QObject* o, QEvent* e) {
+  if (o == mainBs && e->type() == QEvent::Paint) {
+    // What the first frame does not show is drawn once it is on the screen.
+    mainBs->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { DrawArtAhead(); });
+  }
+  return QWidget::eventFilter(o, e);
 }
 
 void TunitMain::CentreOnScreen() {

@@ -15,6 +15,7 @@
 // Handlers run on the user-interface thread; what they throw reaches AppException.
 #pragma once
 #include "platform/scene/TdxBitmapList.h"
+#include "platform/scene/TvxLazyImage.h"
 #include "platform/scene/TvxResources.h"
 #include "platform/system/TaskbarList.h"
 #include "store/UnitStore.h"
@@ -283,6 +284,7 @@ class TunitMain : public QWidget {
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // --- the form: scene ---
@@ -462,6 +464,12 @@ class TunitMain : public QWidget {
   void CreateForm();         // quavelMain_form.cpp
   void BindFormEvents();     // quavelMain_form.cpp
   void LoadBitmapList();     // quavelMain_form.cpp
+  // A picture of the form's art drawn when first needed, or by DrawArtAhead.
+  TvxLazyImage LaterArt(const QString& name, const QSize& size);  // quavelMain_form.cpp
+  // Draws the pictures not drawn yet on a worker, after the first paint.
+  void DrawArtAhead();       // quavelMain_form.cpp
+  std::vector<TvxLazyImage> FArtLater;
+  std::unique_ptr<TvxDrawAhead> FArtAhead;
   void CreateComponents();   // quavelMain.cpp: timer, tray icon, its menu
   void CentreOnScreen();
   // FormClose's last step: the "close" statistic on a worker, the event loop running until

@@ -127,6 +127,17 @@ QImage TunitMain::ArtImage(const QString& name, const QSize& size) {
   return image;
 }
 
+TvxLazyImage TunitMain::LaterArt(const QString& name, const QSize& size) {
+  TvxLazyImage picture([name, size] { return ArtImage(name, size); });
+  FArtLater.push_back(picture);
+  return picture;
+}
+
+void TunitMain::DrawArtAhead() {
+  if (!FArtAhead) FArtAhead = std::make_unique<TvxDrawAhead>(std::move(FArtLater));
+  FArtLater.clear();
+}
+
 void TunitMain::LoadBitmapList() {
   // Name and the size each picture is drawn at.
   struct Entry {
@@ -259,16 +270,25 @@ void TunitMain::CreateForm() {
   }
 
 
-  // Settings that do not fit the table.
-  const QImage background = ArtImage(QStringLiteral("bg1"), QSize(520, 315));
-  RectangleRoot->Fill().SetBitmap(background, vgWrapTileStretch);
-  RectangleRoot->Stroke().SetKind(vgBrushNone);
-  RectangleSet->Fill().SetBitmap(ArtImage(QStringLiteral("settings_panel"), QSize(414, 256)),
+  // Settings that do not fit the table. The pictures of the pages and pop-ups are drawn when
+  // first shown, or ahead after the first paint (the order here); the form's background is
+  // the first page's.
+  imageDisc->SetBitmap(LaterArt(QStringLiteral("disc"), QSize(106, 106)));
+  imageDisc->SetWrapMode(vgImageFit);
+  imageArtist->SetBitmap(LaterArt(QStringLiteral("artist"), QSize(120, 108)));
+  imageArtist->SetWrapMode(vgImageFit);
+  imgTip->SetBitmap(LaterArt(QStringLiteral("tip"), QSize(405, 264)));
+  imgTip->SetWrapMode(vgImageFit);
+  Image1->SetBitmap(LaterArt(QStringLiteral("question"), QSize(100, 100)));
+  Image1->SetWrapMode(vgImageFit);
+  RectangleSet->Fill().SetBitmap(LaterArt(QStringLiteral("settings_panel"), QSize(414, 256)),
                                  vgWrapTileOriginal);
   for (int i = 0; i < 8; ++i) {
-    DBImage[size_t(i)]->SetBitmap(ArtImage(QStringLiteral("bg%1").arg(i + 1), QSize(520, 315)));
+    DBImage[size_t(i)]->SetBitmap(LaterArt(QStringLiteral("bg%1").arg(i + 1), QSize(520, 315)));
     DBImage[size_t(i)]->SetWrapMode(vgImageStretch);
   }
+  RectangleRoot->Fill().SetBitmap(DBImage[0]->Picture(), vgWrapTileStretch);
+  RectangleRoot->Stroke().SetKind(vgBrushNone);
 
   musicListBox->SetModel([this] { return MakeSongRow(); },
                          [this](TvxListBoxItem* item, int i) { BindSongRow(item, i); });
@@ -282,14 +302,6 @@ void TunitMain::CreateForm() {
   hudtextSearch->SetTag(8);
   RectangleSearch->Fill().SetColor(vgColorFromText(QStringLiteral("#FF9D9D9D")));
 
-  imgTip->SetBitmap(ArtImage(QStringLiteral("tip"), QSize(405, 264)));
-  imgTip->SetWrapMode(vgImageFit);
-  imageDisc->SetBitmap(ArtImage(QStringLiteral("disc"), QSize(106, 106)));
-  imageDisc->SetWrapMode(vgImageFit);
-  imageArtist->SetBitmap(ArtImage(QStringLiteral("artist"), QSize(120, 108)));
-  imageArtist->SetWrapMode(vgImageFit);
-  Image1->SetBitmap(ArtImage(QStringLiteral("question"), QSize(100, 100)));
-  Image1->SetWrapMode(vgImageFit);
   btnOLper->SetBitmap(ArtImage(QStringLiteral("ol_prev"), QSize(32, 32)));
   btnOLnext->SetBitmap(ArtImage(QStringLiteral("ol_next"), QSize(32, 32)));
 
