@@ -66,12 +66,17 @@ void Stream::startThread() {
 void Stream::decodeLoop() {
   decoderId_ = std::this_thread::get_id();
   std::vector<int16_t> chunk(size_t(kChunkFrames) * chans_);
+  // Once full, the ring is filled again only after half of it has played: one wake of this
+  // thread decodes many chunks instead of one a device period.
+  bool filling = true;
   for (;;) {
     uint64_t gen;
     {
       std::unique_lock<std::mutex> lk(m_);
-      cv_.wait(lk, [&] { return abort_ || (!eof_ && bufferedFrames() < ringCap_); });
+      if (filling && bufferedFrames() >= ringCap_) filling = false;
+      cv_.wait(lk, [&] { return abort_ || (!eof_ && (filling || needsDecoding())); });
       if (abort_) return;
+      filling = true;
       gen = gen_;
     }
     int n;

@@ -6,6 +6,7 @@
 #include "platform/bass/Source.h"
 #include "platform/bass/bass.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -90,6 +91,8 @@ class Stream : public std::enable_shared_from_this<Stream> {
   void decodeLoop();
   void startThread();
   int bufferedFrames() const { return int((ring_.size() - ringPos_) / chans_); }
+  // Less than half of the ring is left: the decoder fills it again.
+  bool needsDecoding() const { return !eof_ && bufferedFrames() < std::max(1, ringCap_ / 2); }
   void takeFrames(int n);  // ring -> work_ (float), effects, volume, history
   void process(float* data, int frames);
   void remember(const float* data, int frames);

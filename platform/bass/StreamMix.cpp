@@ -123,7 +123,7 @@ bool Stream::mix(float* acc, int frames, int devRate) {
     }
     give = eof_ && bufferedFrames() == 0 && rsFlushed_ && rsOut_.empty();
   }
-  cv_.notify_all();
+  if (needsDecoding()) cv_.notify_all();
   if (give) drained_ = true;
   return give;
 }
