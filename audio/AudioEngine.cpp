@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/bass/bass.h"
 
@@ -26,21 +27,55 @@ TAudioEngine::TAudioEngine(uint32_t HWND, const QString& _PluginPath) {
   NullFFT.fill(0);
   FPlayerState = esStopped;
   InitDevice(_PluginPath);
+  FTickClock.start();
   PTime = new QTimer();
-  PTime->setInterval(50);
-  QObject::connect(PTime, &QTimer::timeout, [this] { platform::RunGuarded([this] { OnTimer(PTime); }); });
+  PTime->setInterval(kTickMs);
+  QObject::connect(PTime, &QTimer::timeout, [this] {
+    // A start in step with the frames that ran before comes once; then the usual pace.
+    if (PTime->interval() != kTickMs) PTime->setInterval(kTickMs);
+    platform::RunGuarded([this] { OnTimer(PTime); });
+  });
 }
 
 void TAudioEngine::WriteEngineState(int32_t v) {
+  const bool was = TickWanted();
   FPlayerState = v;
+  if (!was && TickWanted()) FNextTickMs = FTickClock.elapsed() + kTickMs;
+  UpdateTickTimer();
+}
+
+void TAudioEngine::UpdateTickTimer() {
   // A stopped or paused engine has nothing new to report: its tick would only wake the
   // thread. The timer belongs to the thread that made the engine, where every start of a
   // song runs.
   if (!PTime || QThread::currentThread() != PTime->thread()) return;
-  if (v == esStopped || v == esPaused)
+  if (!TickWanted() || FTickedByFrames)
     PTime->stop();
   else if (!PTime->isActive())
-    PTime->start();
+    PTime->start(kTickMs);
+}
+
+void TAudioEngine::SetTickedByFrames(bool on) {
+  if (on == FTickedByFrames || !PTime || QThread::currentThread() != PTime->thread()) return;
+  FTickedByFrames = on;
+  const int64_t now = FTickClock.elapsed();
+  if (on) {
+    FNextTickMs = now + (PTime->isActive() ? PTime->remainingTime() : kTickMs);
+    PTime->stop();
+  } else if (TickWanted()) {
+    // The next tick keeps its time: no tick is lost or doubled at the change.
+    PTime->start(int(std::clamp<int64_t>(FNextTickMs - now, 0, kTickMs)));
+  }
+}
+
+void TAudioEngine::FrameTick(int slackMs) {
+  if (!FTickedByFrames || !TickWanted()) return;
+  const int64_t now = FTickClock.elapsed();
+  if (now + slackMs < FNextTickMs) return;
+  FNextTickMs += kTickMs;
+  // After a stall the ticks start afresh instead of catching up.
+  if (FNextTickMs + slackMs <= now) FNextTickMs = now + kTickMs;
+  OnTimer(PTime);
 }
 
 TAudioEngine::~TAudioEngine() {

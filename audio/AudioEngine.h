@@ -3,6 +3,7 @@
 // every operation but GetSongLength, and every event, runs on the user-interface (Qt main)
 // thread.
 #pragma once
+#include <QElapsedTimer>
 #include <QString>
 
 #include <array>
@@ -118,6 +119,15 @@ class TAudioEngine {
 
   void OnTimer(QTimer* Sender);
 
+  // While something else wakes this thread at a frame's pace (the window's running clock),
+  // the 50 ms tick is taken from there when it is due instead of from its own timer, so one
+  // wake does both; its own timer runs again, in step, when the frames stop.
+  bool TickedByFrames() const { return FTickedByFrames; }
+  void SetTickedByFrames(bool on);
+  // Called at each such frame: runs the tick when it falls due within slackMs.
+  void FrameTick(int slackMs);
+  static constexpr int kTickMs = 50;
+
  private:
   friend struct AudioEngineInspector;
   friend class TStreamCreateURLThread;
@@ -125,6 +135,9 @@ class TAudioEngine {
   void InitDevice(const QString& _PluginPath);
   // Also runs the tick while the engine is neither stopped nor paused, and only then.
   void WriteEngineState(int32_t v);
+  bool TickWanted() const { return FPlayerState != esStopped && FPlayerState != esPaused; }
+  // Starts or stops the own timer as the state and the frames ask.
+  void UpdateTickTimer();
   void WriteVolume(float v);
   void WriteSysVolume(float v);
   void CreateEqualizer();
@@ -143,6 +156,9 @@ class TAudioEngine {
   uint32_t plug = 0;
   int64_t SongLength = 0;
   QTimer* PTime = nullptr;
+  bool FTickedByFrames = false;
+  QElapsedTimer FTickClock;
+  int64_t FNextTickMs = 0;  // on FTickClock: when the tick taken from frames falls due
   uint32_t AppHWND = 0;
   std::array<uint32_t, 10> EqParam{};
   std::array<int32_t, 10> EQBands{};

@@ -83,6 +83,11 @@ TunitMain::~TunitMain() {
     PlayerEngine->OnAudioFinish() = nullptr;
     PlayerEngine->OnAudioFail() = nullptr;
     PlayerEngine->OnAudioProcess() = nullptr;
+    PlayerEngine->SetTickedByFrames(false);
+  }
+  if (mainBs) {
+    mainBs->Clock().SetOnRunning(nullptr);
+    mainBs->Clock().SetOnFrame(nullptr);
   }
   delete TrayIcon1;
   TrayIcon1 = nullptr;
@@ -206,6 +211,7 @@ void TunitMain::FormCreate(TvxObject*) {
     PlayerEngine->OnAudioFail() = [this](int32_t s, int32_t e) { AudioFail(s, e); };
     PlayerEngine->OnAudioProcess() = [this](int32_t s, float m, float c, TFFTData f,
                                             TWaveData w) { AudioProcess(s, m, c, f, w); };
+    TickEngineWithFrames();
   });
   if (!engine) return;
   StartStep("volume", [&] {

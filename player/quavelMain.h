@@ -188,6 +188,8 @@ class TunitMain : public QWidget {
   void DrawSpectrum(const TFFTData& NFFT);
   // The current row's spectrum is on screen: the window shown, the row in the list's view.
   bool SpectrumInView() const;
+  // The engine's tick shares the wakes of the scene's clock while that runs.
+  void TickEngineWithFrames();
   void musicProgressMouseUp(TvxObject* Sender, TMouseButton Button, TShiftState Shift, float X,
                             float Y);
 

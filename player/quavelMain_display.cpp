@@ -1,13 +1,16 @@
 // Playback display: progress, times and the spectrum in the current row, the report "2" for
 // a row that was left, and seeking by a click on the progress bar. The tick comes every
-// 50 ms; setting what is already shown repaints nothing.
+// 50 ms, at the frames of the scene's clock while that runs; setting what is already shown
+// repaints nothing.
 #include "player/quavelMain.h"
 
 #include "online/common.h"
+#include "platform/scene/TdxScene.h"
 #include "platform/scene/TvxImage.h"
 #include "platform/scene/TvxText.h"
 #include "platform/scene/controls/TvxListBox.h"
 #include "platform/scene/controls/TvxProgressBar.h"
+#include "platform/system/ThreadHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +67,18 @@ bool TunitMain::SpectrumInView() const {
   auto* state = row ? row->FindBinding<TvxImage>(QStringLiteral("playState")) : nullptr;
   return state && state->IsVisibleEffective() &&
          state->MapRectTo(musicListBox).intersects(musicListBox->LocalRect());
+}
+
+void TunitMain::TickEngineWithFrames() {
+  TvxSceneClock& clock = Scene()->Clock();
+  clock.SetOnRunning([](bool running) {
+    if (PlayerEngine) PlayerEngine->SetTickedByFrames(running);
+  });
+  clock.SetOnFrame([&clock] {
+    if (PlayerEngine)
+      platform::RunGuarded([&] { PlayerEngine->FrameTick(clock.FrameInterval() / 2); });
+  });
+  if (PlayerEngine) PlayerEngine->SetTickedByFrames(clock.Ticking());
 }
 
 void TunitMain::DrawSpectrum(const TFFTData& NFFT) {

@@ -4,7 +4,21 @@ TvxSceneClock::TvxSceneClock(QObject* parent) : QObject(parent) {
   FElapsed.start();
   FTimer.setInterval(kFrameMs);
   FTimer.setTimerType(Qt::PreciseTimer);
-  connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
+  connect(&FTimer, &QTimer::timeout, this, [this] {
+    if (FOnFrame) FOnFrame();
+    Tick();
+  });
+}
+
+void TvxSceneClock::Start() {
+  FTimer.start();
+  if (FOnRunning) FOnRunning(true);
+}
+
+void TvxSceneClock::Stop() {
+  if (!FTimer.isActive()) return;
+  FTimer.stop();
+  if (FOnRunning) FOnRunning(false);
 }
 
 double TvxSceneClock::Now() const {
@@ -18,7 +32,7 @@ void TvxSceneClock::SetManual(bool manual) {
   FManual = manual;
   if (manual) {
     FManualNow = now;
-    FTimer.stop();
+    Stop();
   } else {
     FOffset = now - FElapsed.nsecsElapsed() / 1e9;
   }
@@ -33,9 +47,9 @@ void TvxSceneClock::Advance(double seconds) {
 void TvxSceneClock::SetWanted(bool wanted) {
   if (FManual || wanted == FTimer.isActive()) return;
   if (wanted)
-    FTimer.start();
+    Start();
   else
-    FTimer.stop();
+    Stop();
 }
 
 void TvxSceneClock::Tick() {

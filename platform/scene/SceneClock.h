@@ -24,6 +24,10 @@ class TvxSceneClock : public QObject {
   void SetWanted(bool wanted);
   bool Ticking() const { return FTimer.isActive(); }
   void SetOnTick(std::function<void()> f) { FOnTick = std::move(f); }
+  // Work that shares the real clock's wakes: told when the clock starts or stops ticking,
+  // and run at each of its ticks before the scene's (a manual clock's Advance runs it not).
+  void SetOnRunning(std::function<void(bool)> f) { FOnRunning = std::move(f); }
+  void SetOnFrame(std::function<void()> f) { FOnFrame = std::move(f); }
   // Milliseconds between ticks of the real clock.
   static constexpr int kFrameMs = 16;
   // Between ticks while only looping animations run.
@@ -35,11 +39,14 @@ class TvxSceneClock : public QObject {
 
  private:
   void Tick();
+  void Start();
+  void Stop();
 
   bool FManual = false;
   double FManualNow = 0;
   double FOffset = 0;  // keeps Now() continuous across a switch of mode
   QElapsedTimer FElapsed;
   QTimer FTimer;
-  std::function<void()> FOnTick;
+  std::function<void()> FOnTick, FOnFrame;
+  std::function<void(bool)> FOnRunning;
 };

@@ -1,6 +1,9 @@
 // The 50 ms tick: what it reports in each state, and when it rests.
 #include "engine_harness.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 namespace {
 
 class TickTest : public EngineTest {
@@ -143,6 +146,52 @@ TEST_F(TickTest, FailedOpenTicksReportNothingButZeros) {
     EXPECT_EQ(t.curPos, 0);
   }
   ExpectZeroArrays(log_.ticks);
+}
+
+// While ticked by frames (a window's clock at 30 frames a second) the tick comes only from
+// them, at its own pace, not at every frame; given back, its own timer runs again.
+TEST_F(TickTest, TicksTakenAtFramesKeepTheirPace) {
+  ASSERT_TRUE(PlayAndWait(Tone("tone.wav", 30), esPlaying));
+  engine_->SetTickedByFrames(true);
+  ASSERT_TRUE(engine_->TickedByFrames());
+  log_.ticks.clear();
+  Settle(300);
+  EXPECT_TRUE(log_.ticks.empty());  // no frames, no tick
+
+  size_t framed = 0;
+  int frames = 0;
+  QTimer frame;
+  frame.setInterval(33);
+  QObject::connect(&frame, &QTimer::timeout, [&] {
+    ++frames;
+    const size_t before = log_.ticks.size();
+    engine_->FrameTick(16);
+    framed += log_.ticks.size() - before;
+  });
+  QElapsedTimer took;
+  took.start();
+  frame.start();
+  ASSERT_TRUE(TicksArrive(10));
+  frame.stop();
+  const double ms = double(took.elapsed());
+  EXPECT_EQ(framed, log_.ticks.size());  // every tick came with a frame
+  EXPECT_LT(size_t(frames), log_.ticks.size() * 2 + 2) << "ticks skipped frames they were due at";
+  EXPECT_LE(double(log_.ticks.size()), ms / TAudioEngine::kTickMs + 2) << "ticks faster than their pace";
+  float lastPos = -1;
+  for (const TickRecord& t : log_.ticks) {
+    EXPECT_EQ(t.state, esPlaying);
+    EXPECT_GE(t.curPos, lastPos);
+    lastPos = t.curPos;
+  }
+
+  // Paused, frames bring no tick; playing again and given back, the own timer ticks.
+  engine_->Pause();
+  log_.ticks.clear();
+  for (int i = 0; i < 5; ++i) engine_->FrameTick(1000);
+  EXPECT_TRUE(log_.ticks.empty());
+  engine_->UnPause();
+  engine_->SetTickedByFrames(false);
+  EXPECT_TRUE(TicksArrive(3));
 }
 
 TEST_F(TickTest, SnapshotsOutsidePlayingAreZero) {

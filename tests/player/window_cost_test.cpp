@@ -1,6 +1,6 @@
 // What the window costs while it waits: a stopped or paused window paints no frame and gets
 // no engine tick, a hidden one paints nothing while it plays, and the spectrum is taken only
-// while its row shows.
+// while its row shows. While the disc turns, the tick shares the clock's frames.
 #include "PlaybackFixture.h"
 #include "WindowParts.h"
 
@@ -75,4 +75,34 @@ TEST_F(WindowCost, AHiddenWindowPaintsNothingAndTakesNoSpectrumWhilePlaying) {
   // Shown again, the spectrum comes back.
   w.show();
   ASSERT_TRUE(WaitFor([&] { return PlayerEngine->SpectraTaken() > taken + 3; }));
+}
+
+TEST_F(WindowCost, WhileTheDiscTurnsTheEngineTicksAtItsFrames) {
+  TunitMain& w = OpenWith(Tones(2, 30), 1001, 0);
+  w.Scene()->Clock().SetManual(false);  // the program's own clock, at its own pace
+  w.show();
+  ClickRow(w, 0);
+  ASSERT_TRUE(WaitPlaying(0));
+  // The turning disc runs the clock; the tick shares its wakes and still moves the progress.
+  ASSERT_TRUE(WaitFor([&] { return w.Scene()->Clock().Ticking() && PlayerEngine->TickedByFrames(); }));
+  const int frames = w.Scene()->FrameCount(), before = ticks;
+  const float from = parts::musicProgress(w)->Value();
+  ASSERT_TRUE(WaitFor([&] { return ticks > before + 10; }));
+  EXPECT_GT(w.Scene()->FrameCount(), frames);
+  EXPECT_GT(parts::musicProgress(w)->Value(), from);
+  // Paused, the clock and the tick rest; playing again, both come back together.
+  w.btnPlayClick(nullptr);
+  ASSERT_EQ(PlayerEngine->EngineState(), esPaused);
+  ASSERT_TRUE(WaitFor([&] { return !w.Scene()->Clock().Ticking(); }));
+  EXPECT_FALSE(PlayerEngine->TickedByFrames());
+  w.btnPlayClick(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return PlayerEngine->TickedByFrames(); }));
+  const int again = ticks;
+  ASSERT_TRUE(WaitFor([&] { return ticks > again + 3; }));
+  // Hidden, the clock stops and the engine's own timer ticks on.
+  w.hide();
+  ASSERT_TRUE(WaitFor([&] { return !w.Scene()->Clock().Ticking(); }));
+  EXPECT_FALSE(PlayerEngine->TickedByFrames());
+  const int hidden = ticks;
+  ASSERT_TRUE(WaitFor([&] { return ticks > hidden + 5; }));
 }
