@@ -3,7 +3,7 @@
 reference player (mpv --no-video --ao=null on the same file) measured in the same run, and in
 the list figures Audacious with the same play list where it is installed.
 Run by hand:  python3 bench/player/player_bench.py [build/Zolta] [--before old/Zolta] [--seconds N]
-              [figure ...]
+              [--runs N] [figure ...]
 Figures: startup memory cpu cost add latency list (all when none is named). With --before, the
 figures of cost, add, latency and list are taken of the other build too, in the same run. Each run starts its own
 X server, tray host and stand-in services on 127.0.0.1 (the e2e harness) and reads /proc."""
@@ -255,40 +255,151 @@ def bench_cpu(tone, seconds=10.0):
         s.close()
 
 
-def bench_cost(tone, seconds=None):
-    """The window's cost in each state a user leaves it in, as per cent of one core over
-    seconds, beside mpv playing the same file without a window (measured first, in the same
-    run); the program's X server (its own Xvfb) is given apart. The pointer rests outside
-    the window while a state is measured."""
-    seconds = seconds or COST_SECONDS
-    ref, _ = mpv_cpu(tone, seconds)
-    refs = "%.2f %%" % ref
+COST_STATES = ("stopped, window shown", "playing, now-playing page shown",
+               "playing, list page shown", "paused, window shown",
+               "playing, window hidden to the tray")
+COST_GOALS = {COST_STATES[0]: ("<= 0.2 %", lambda v, ref: v <= 0.2),
+              COST_STATES[1]: ("<= 1.5 x mpv", lambda v, ref: v <= 1.5 * ref),
+              COST_STATES[2]: ("<= 1.0 x mpv", lambda v, ref: v <= ref),
+              COST_STATES[3]: ("<= 0.3 %", lambda v, ref: v <= 0.3),
+              COST_STATES[4]: ("<= 1.0 x mpv", lambda v, ref: v <= ref)}
+COST_RUNS = 1  # --runs N: each figure of cost is the median of N runs
+
+
+def cost_states(tone, seconds):
+    """The window's cost in each state a user leaves it in: {state: (per cent of one core,
+    its X server's per cent)} over seconds each. The pointer rests outside the window."""
     s = playing_session(tone)
+    out = {}
     try:
         pid, x = s.zolta.pid, xvfb_pid(s)
 
-        def measure(label, goal, limit):
+        def measure(state):
             s.xdo("mousemove", 2, 2)  # off the window: no hover, no hint
             time.sleep(1.5)
             x0 = cpu_ns(x)
             share = cpu_share(pid, seconds)
-            xshare = (cpu_ns(x) - x0) / 1e9 / seconds * 100
-            report(label, "%.2f" % share, "%", refs, goal, share <= limit)
-            print("%52s X server %.2f %% of a core" % ("", xshare), flush=True)
+            out[state] = (share, (cpu_ns(x) - x0) / 1e9 / seconds * 100)
 
-        measure("cost: stopped, window shown", "<= 0.2 %", 0.2)
+        measure(COST_STATES[0])
         s.click(h.row_place(0), settle=1.5)  # plays, the now-playing page
-        measure("cost: playing, now-playing page shown", "<= 1.5 x mpv", 1.5 * ref)
+        measure(COST_STATES[1])
         s.click("btnReturn", settle=1.0)
-        measure("cost: playing, list page shown", "<= 1.0 x mpv", ref)
+        measure(COST_STATES[2])
         s.click(h.row_place(0), settle=1.5)
         s.click("btnPlay", settle=0.5)
-        measure("cost: paused, window shown", "<= 0.3 %", 0.3)
+        measure(COST_STATES[3])
         s.click("btnPlay", settle=0.5)
         s.click("btnClose", settle=0.5)
-        measure("cost: playing, window hidden to the tray", "<= 1.0 x mpv", ref)
+        measure(COST_STATES[4])
     finally:
         s.close()
+    return out
+
+
+def audacious_cost(tone, seconds):
+    """Audacious (Qt interface, SDL output on SDL's dummy driver) on its own X server:
+    {state: (per cent, X server's per cent)}; hidden is its headless mode. None where it is
+    not installed."""
+    if not AUDACIOUS:
+        return None
+    s = h.Session("bench-audacious-cost", tray=False)
+    try:
+        env = s.env()
+        env["SDL_AUDIODRIVER"] = "dummy"
+        quiet = dict(env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        first = s.spawn([AUDACIOUS, "-Q"], **quiet)  # makes its plug-in registry
+        registry = os.path.join(s.dirs["config"], "audacious", "plugin-registry")
+        time.sleep(3)
+        first.send_signal(signal.SIGTERM)
+        first.wait(30)
+        blocks, out_plugin = [], None
+        for line in open(registry).read().splitlines():
+            if line.startswith(("output ", "general ", "input ", "effect ", "vis ",
+                                "transport ", "playlist ", "iface ")):
+                out_plugin = line if line.startswith("output ") else None
+            if line.startswith("enabled ") and out_plugin:
+                line = "enabled %d" % ("sdlout" in out_plugin)
+            blocks.append(line)
+        with open(registry, "w") as f:
+            f.write("\n".join(blocks) + "\n")
+        out = {}
+
+        def measure(pid, state):
+            time.sleep(1.5)
+            x0 = cpu_ns(xvfb_pid(s))
+            share = cpu_share(pid, seconds)
+            out[state] = (share, (cpu_ns(xvfb_pid(s)) - x0) / 1e9 / seconds * 100)
+
+        def stop(p):
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(30)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait(5)
+
+        p = s.spawn([AUDACIOUS, "-Q", tone], **quiet)
+        win = h.wait_until(lambda: [w for w in s.top_windows()
+                                    if "Audacious" in w[1] and w[4] > 200], 60,
+                           "Audacious's window")[0]
+        time.sleep(2.0)
+        measure(p.pid, COST_STATES[1])
+        # its pause and stop buttons, as its window lays out at 800 pixels
+        s.xdo("mousemove", "--window", win[0], 163, 42, "click", 1)
+        s.xdo("mousemove", 2, 2)
+        measure(p.pid, COST_STATES[3])
+        s.xdo("mousemove", "--window", win[0], 197, 42, "click", 1)
+        s.xdo("mousemove", 2, 2)
+        measure(p.pid, COST_STATES[0])
+        stop(p)
+        p = s.spawn([AUDACIOUS, "-H", tone], **quiet)
+        time.sleep(2.0)
+        measure(p.pid, COST_STATES[4])
+        stop(p)
+        return out
+    finally:
+        s.close()
+
+
+def bench_cost(tone, seconds=None):
+    """The window's cost in each state, per cent of one core over seconds (the median of
+    --runs runs), beside mpv playing the same file without a window and Audacious, each
+    measured in the same run; each program's X server (its own Xvfb) is given apart. With
+    --before, both builds are measured in each run, one after the other."""
+    seconds = seconds or COST_SECONDS
+    builds = BUILDS or [("", h.ZOLTA)]
+    runs = {b: [] for b, _ in builds}
+    refs, auds = [], []
+    for run in range(COST_RUNS):
+        refs.append(mpv_cpu(tone, seconds)[0])
+        aud = audacious_cost(tone, seconds)
+        if aud:
+            auds.append(aud)
+        for build, program in builds:
+            h.ZOLTA = program
+            runs[build].append(cost_states(tone, seconds))
+        print("%52s run %d of %d: mpv %.2f %%, load %s" % (
+            "", run + 1, COST_RUNS, refs[-1], open("/proc/loadavg").read().split()[0]),
+            flush=True)
+    ref = statistics.median(refs)
+    global LABEL
+    for build, _ in builds:
+        LABEL = "[%s] " % build if build else ""
+        for state in COST_STATES:
+            share = statistics.median(r[state][0] for r in runs[build])
+            xshare = statistics.median(r[state][1] for r in runs[build])
+            aud = ""
+            if auds and state in auds[0]:
+                aud = "; Audacious %.2f %% (X %.2f %%)" % (
+                    statistics.median(a[state][0] for a in auds),
+                    statistics.median(a[state][1] for a in auds))
+            goal, ok = COST_GOALS[state]
+            report("cost: " + state, "%.2f" % share, "%", "%.2f %%%s" % (ref, aud), goal,
+                   ok(share, ref))
+            print("%52s X server %.2f %% of a core; runs %s" % (
+                "", xshare, " ".join("%.2f" % r[state][0] for r in runs[build])), flush=True)
+    LABEL = ""
 
 
 def bench_add(tone, stored=100000, added=1000):
@@ -551,6 +662,11 @@ def main():
         global COST_SECONDS
         COST_SECONDS = float(args[i + 1])
         del args[i:i + 2]
+    if "--runs" in args:
+        i = args.index("--runs")
+        global COST_RUNS
+        COST_RUNS = int(args[i + 1])
+        del args[i:i + 2]
     if "--before" in args:
         i = args.index("--before")
         BUILDS.append(("before", os.path.abspath(args[i + 1])))
@@ -564,7 +680,7 @@ def main():
     try:
         tone = h.write_tone(os.path.join(work, "tone.wav"), 440, 120)
         for name in figures:
-            if name in ("add", "cost", "latency") and BUILDS:
+            if name in ("add", "latency") and BUILDS:
                 for build, program in BUILDS:
                     LABEL, h.ZOLTA = "[%s] " % build, program
                     globals()["bench_" + name](tone)
