@@ -206,8 +206,9 @@ TEST_F(UrlTest, StreamFreedFromItsOwnDownloadCallback) {
   };
   HSTREAM h = BASS_StreamCreateURL(Url("/slow.mp3").c_str(), 0, 0, proc, &ctx);
   ASSERT_NE(h, 0u);
-  ctx.h = h;
+  // Armed once it plays: a call that came between the two would free it before the play.
   ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+  ctx.h = h;
   ASSERT_TRUE(WaitFor([&] { return ctx.calls > 0; }, 3000));
   Sleep(100);
   EXPECT_TRUE(ctx.freed);
