@@ -76,6 +76,7 @@ void TunitMain::OpenHandOvers() {
 }
 
 TunitMain::~TunitMain() {
+  FArtFirst.reset();
   FArtAhead.reset();
   FHandOver.reset();
   if (PlayerEngine) {
@@ -108,8 +109,7 @@ void TunitMain::CreateComponents() {
   connect(N4, &QAction::triggered, this, [this] { platform::RunGuarded([&] { N4Click(nullptr); }); });
 
   QIcon icon;
-  for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addPixmap(QPixmap::fromImage(ArtImage(QStringLiteral("zolta"), QSize(s, s))));
+  for (const TvxLazyImage& size : FIconArt) icon.addPixmap(QPixmap::fromImage(size.Image()));
   setWindowIcon(icon);
   TrayIcon1 = new QSystemTrayIcon(icon);
   TrayIcon1->setToolTip(QStringLiteral("Zolta 5"));

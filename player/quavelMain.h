@@ -465,13 +465,18 @@ class TunitMain : public QWidget {
   void SetMode(PlayMode mode, const QString& hint, TPicture picture);
   void CreateForm();         // quavelMain_form.cpp
   void BindFormEvents();     // quavelMain_form.cpp
-  void LoadBitmapList();     // quavelMain_form.cpp
-  // A picture of the form's art drawn when first needed, or by DrawArtAhead.
-  TvxLazyImage LaterArt(const QString& name, const QSize& size);  // quavelMain_form.cpp
-  // Draws the pictures not drawn yet on a worker, after the first paint.
-  void DrawArtAhead();       // quavelMain_form.cpp
+  // quavelMain_form.cpp: the art. The bitmap list, the window's icon and the first
+  // background are drawn on a worker from the start (DrawFirstArt); the pictures of the
+  // other pages when first needed, or on a worker after the first paint (DrawArtAhead).
+  static TvxLazyImage Art(const QString& name, const QSize& size);
+  TvxLazyImage LaterArt(const QString& name, const QSize& size);
+  void LoadBitmapList(std::vector<TvxLazyImage>& first);
+  void DrawFirstArt();
+  void DrawArtAhead();
+  std::vector<TvxLazyImage> FIconArt;  // the window's icon, 16 to 256 pixels
+  TvxLazyImage FFirstBackground;
   std::vector<TvxLazyImage> FArtLater;
-  std::unique_ptr<TvxDrawAhead> FArtAhead;
+  std::unique_ptr<TvxDrawAhead> FArtFirst, FArtAhead;
   void CreateComponents();   // quavelMain.cpp: timer, tray icon, its menu
   void CentreOnScreen();
   // FormClose's last step: the "close" statistic on a worker, the event loop running until

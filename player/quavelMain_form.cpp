@@ -127,8 +127,12 @@ QImage TunitMain::ArtImage(const QString& name, const QSize& size) {
   return image;
 }
 
+TvxLazyImage TunitMain::Art(const QString& name, const QSize& size) {
+  return TvxLazyImage([name, size] { return ArtImage(name, size); });
+}
+
 TvxLazyImage TunitMain::LaterArt(const QString& name, const QSize& size) {
-  TvxLazyImage picture([name, size] { return ArtImage(name, size); });
+  TvxLazyImage picture = Art(name, size);
   FArtLater.push_back(picture);
   return picture;
 }
@@ -138,7 +142,7 @@ void TunitMain::DrawArtAhead() {
   FArtLater.clear();
 }
 
-void TunitMain::LoadBitmapList() {
+void TunitMain::LoadBitmapList(std::vector<TvxLazyImage>& first) {
   // Name and the size each picture is drawn at.
   struct Entry {
     const char* name;
@@ -154,9 +158,21 @@ void TunitMain::LoadBitmapList() {
   bmplist1.Clear();
   for (int i = 0; i < kPictureCount; ++i) {
     const QString file = QStringLiteral("bmp%1").arg(i, 2, 10, QLatin1Char('0'));
-    QImage image = ArtImage(file, QSize(kBitmaps[i].w, kBitmaps[i].h));
+    const TvxLazyImage image = Art(file, QSize(kBitmaps[i].w, kBitmaps[i].h));
     bmplist1.Add(QString::fromUtf8(kBitmaps[i].name), image);
+    first.push_back(image);
   }
+}
+
+void TunitMain::DrawFirstArt() {
+  std::vector<TvxLazyImage> first;
+  LoadBitmapList(first);
+  for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
+    FIconArt.push_back(Art(QStringLiteral("zolta"), QSize(s, s)));
+  first.insert(first.end(), FIconArt.begin(), FIconArt.end());
+  FFirstBackground = LaterArt(QStringLiteral("bg1"), QSize(520, 315));
+  first.push_back(FFirstBackground);
+  FArtFirst = std::make_unique<TvxDrawAhead>(std::move(first));
 }
 
 void TunitMain::CreateForm() {
@@ -168,7 +184,9 @@ void TunitMain::CreateForm() {
   mainBs->SetAmbientColor(vgColorFromText(QStringLiteral("#FF202020")));
 
   LoadMainWindowStyles(Resources1);
-  LoadBitmapList();
+  // What the first frame shows is drawn on a worker while the form is built (what is read
+  // before waits for it); the other pages' pictures after the first paint.
+  DrawFirstArt();
 
   Root1 = new TdxVisualObject;
   Root1->SetName(QStringLiteral("Root1"));
@@ -284,7 +302,8 @@ void TunitMain::CreateForm() {
   RectangleSet->Fill().SetBitmap(LaterArt(QStringLiteral("settings_panel"), QSize(414, 256)),
                                  vgWrapTileOriginal);
   for (int i = 0; i < 8; ++i) {
-    DBImage[size_t(i)]->SetBitmap(LaterArt(QStringLiteral("bg%1").arg(i + 1), QSize(520, 315)));
+    DBImage[size_t(i)]->SetBitmap(
+        i == 0 ? FFirstBackground : LaterArt(QStringLiteral("bg%1").arg(i + 1), QSize(520, 315)));
     DBImage[size_t(i)]->SetWrapMode(vgImageStretch);
   }
   RectangleRoot->Fill().SetBitmap(DBImage[0]->Picture(), vgWrapTileStretch);

@@ -1,6 +1,6 @@
-// The form's art: before the first paint only what the first page shows is drawn; the rest is
-// drawn ahead once the window is painted, the same pictures as drawn at once, and a background
-// chosen later shows its own art.
+// The form's art: what the first page shows is drawn on a worker while the form is built and
+// the rest once the window is painted, the same pictures as drawn at once; a background chosen
+// later shows its own art.
 #include "PlayerFixture.h"
 #include "WindowParts.h"
 
@@ -34,6 +34,23 @@ std::vector<Later> LaterPictures() {
 }  // namespace
 
 using FormArt = PlayerFixture;
+
+TEST_F(FormArt, TheBitmapListAndTheWindowIconAreTheArtDrawnAtOnce) {
+  static const QSize kSizes[] = {{16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 16},
+                                 {16, 16}, {48, 48}, {48, 48}, {32, 32}, {16, 16}, {36, 36},
+                                 {16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 16}, {64, 64},
+                                 {16, 16}, {25, 35}, {16, 16}, {16, 16}};
+  TunitMain& w = Open();
+  ASSERT_EQ(w.BitmapList().Count(), 22);
+  for (int i = 0; i < 22; ++i)
+    EXPECT_EQ(w.BitmapList().Bitmap(i),
+              TunitMain::ArtImage(QStringLiteral("bmp%1").arg(i, 2, 10, QLatin1Char('0')), kSizes[i]))
+        << i;
+  for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
+    EXPECT_EQ(w.windowIcon().pixmap(QSize(s, s)).toImage().convertToFormat(QImage::Format_ARGB32),
+              TunitMain::ArtImage("zolta", QSize(s, s)).convertToFormat(QImage::Format_ARGB32))
+        << s;
+}
 
 TEST_F(FormArt, OtherPagesArtIsDrawnAheadAfterTheFirstPaintAsItIsDrawnAtOnce) {
   const std::vector<Later> later = LaterPictures();
