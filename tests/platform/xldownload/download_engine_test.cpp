@@ -256,7 +256,8 @@ TEST_F(DownloadEngineTest, FilesPastTheSizeLimitFailAndLeaveNothing) {
       {"endless, past the limit", "/endless", limit, 0},
       {"endless, past the free space", "/endless", uint64_t(1) << 40, free - limit},
       {"announced past the limit", "/announced", limit, 0},
-      {"no free space beyond the margin", "/file", uint64_t(1) << 40, free + 1},
+      // Far beyond what others may free meanwhile.
+      {"no free space beyond the margin", "/file", uint64_t(1) << 40, free + (uint64_t(1) << 40)},
   };
   for (const auto& c : cases) {
     XLSetSizeLimit(c.maxBytes, c.marginBytes);
