@@ -43,17 +43,21 @@ def report(figure, value, unit, reference, goal, ok):
 
 # --- /proc readings ---
 
+THREAD_NS = {}  # pid: {tid: the latest schedstat reading of each thread seen}
+
+
 def cpu_ns(pid):
-    """Time on a CPU of every thread of pid, in ns (threads that ended are in the process's
-    own counters, which stat keeps; schedstat is exact for the ones that live)."""
-    total = 0
+    """Time on a CPU of every thread of pid, in ns, from schedstat (exact). A thread that
+    ended since an earlier reading (an idle pool thread expires) counts with its last
+    reading, so that its time does not leave the sum with it."""
+    seen = THREAD_NS.setdefault(pid, {})
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                total += int(f.read().split()[0])
+                seen[tid] = int(f.read().split()[0])
         except OSError:
             pass
-    return total
+    return sum(seen.values())
 
 
 def cpu_share(pid, seconds):
