@@ -5,8 +5,16 @@ TvxSceneClock::TvxSceneClock(QObject* parent) : QObject(parent) {
   FTimer.setInterval(kFrameMs);
   FTimer.setTimerType(Qt::PreciseTimer);
   connect(&FTimer, &QTimer::timeout, this, [this] {
-    if (FOnFrame) FOnFrame();
-    Tick();
+    {
+      FInFrame = true;
+      struct Done {
+        bool& f;
+        ~Done() { f = false; }
+      } done{FInFrame};
+      if (FOnFrame) FOnFrame();
+      Tick();
+    }
+    if (FOnFrameEnd) FOnFrameEnd();
   });
 }
 

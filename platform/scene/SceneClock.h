@@ -28,6 +28,9 @@ class TvxSceneClock : public QObject {
   // and run at each of its ticks before the scene's (a manual clock's Advance runs it not).
   void SetOnRunning(std::function<void(bool)> f) { FOnRunning = std::move(f); }
   void SetOnFrame(std::function<void()> f) { FOnFrame = std::move(f); }
+  // Within a tick of the real clock (its frame work and the scene's tick); told when it ends.
+  bool InFrame() const { return FInFrame; }
+  void SetOnFrameEnd(std::function<void()> f) { FOnFrameEnd = std::move(f); }
   // Milliseconds between ticks of the real clock.
   static constexpr int kFrameMs = 16;
   // Between ticks while only looping animations run.
@@ -47,6 +50,7 @@ class TvxSceneClock : public QObject {
   double FOffset = 0;  // keeps Now() continuous across a switch of mode
   QElapsedTimer FElapsed;
   QTimer FTimer;
-  std::function<void()> FOnTick, FOnFrame;
+  bool FInFrame = false;
+  std::function<void()> FOnTick, FOnFrame, FOnFrameEnd;
   std::function<void(bool)> FOnRunning;
 };

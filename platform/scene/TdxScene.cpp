@@ -38,6 +38,7 @@ TdxScene::TdxScene(QWidget* parent) : QWidget(parent), FRoot(new SceneRoot(this)
   setAttribute(Qt::WA_InputMethodEnabled, true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   FClock.SetOnTick([this] { platform::RunGuarded([this] { Tick(); }); });
+  FClock.SetOnFrameEnd([this] { platform::RunGuarded([this] { PaintFrame(); }); });
   // Layout runs soon after a change asks for it; what moves repaints its own places.
   FLayoutTimer.setSingleShot(true);
   FLayoutTimer.setInterval(0);
@@ -66,6 +67,7 @@ TdxScene::TdxScene(QWidget* parent) : QWidget(parent), FRoot(new SceneRoot(this)
 TdxScene::~TdxScene() {
   FTerminating = true;
   FClock.SetOnTick(nullptr);
+  FClock.SetOnFrameEnd(nullptr);
   delete FRoot;
   FRoot = nullptr;
   // What still runs was taken out of the tree: it must not call back into this scene.
@@ -216,7 +218,13 @@ void TdxScene::InvalidateAllSurfaces() {
   }
 }
 
+// Changes made within a frame of the clock are painted at its end, at once: a request posted
+// to the event loop would cost it a wake of its own.
 void TdxScene::ScheduleUpdate() {
+  if (FClock.InFrame()) {
+    FFrameWhole = true;
+    return;
+  }
   if (FUpdatePending && FUpdateWhole) return;
   FUpdatePending = true;
   FUpdateWhole = true;
@@ -224,9 +232,24 @@ void TdxScene::ScheduleUpdate() {
 }
 
 void TdxScene::ScheduleUpdate(const QRect& part) {
+  if (FClock.InFrame()) {
+    if (!FFrameWhole) FFrameDirty += part;
+    return;
+  }
   if (FUpdatePending && FUpdateWhole) return;
   FUpdatePending = true;
   update(part);
+}
+
+void TdxScene::PaintFrame() {
+  const bool whole = FFrameWhole;
+  const QRegion part = FFrameDirty;
+  FFrameWhole = false;
+  FFrameDirty = QRegion();
+  if (whole)
+    repaint();
+  else if (!part.isEmpty())
+    repaint(part);
 }
 
 void TdxScene::NeedRealign(TvxVisualObject* o) {

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -152,6 +153,7 @@ class TdxScene : public QWidget {
   void ScheduleUpdate();
   // Only this part of the widget needs drawing again.
   void ScheduleUpdate(const QRect& part);
+  void PaintFrame();
   bool InModal(TvxVisualObject* o) const;
   // The focused object when it may take keys and text now: shown, enabled, not behind a modal.
   TvxVisualObject* KeyTarget() const;
@@ -169,6 +171,9 @@ class TdxScene : public QWidget {
   TMouseButton FPressButton = mbLeft;
   bool FDragPending = false, FDragStarted = false, FUpdatePending = false;
   bool FUpdateWhole = false;  // the pending update covers the whole widget
+  // What the current frame of the clock changed, painted at its end.
+  bool FFrameWhole = false;
+  QRegion FFrameDirty;
   // Every surface is painted whole next time: single changes need no bookkeeping.
   bool FAllDirty = true;
   void InvalidateAllSurfaces();

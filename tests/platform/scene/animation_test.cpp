@@ -407,6 +407,49 @@ TEST(SceneClock, LoopsAloneTickAtHalfPace) {
   EXPECT_EQ(f.scene->Clock().FrameInterval(), TvxSceneClock::kFrameMs);
 }
 
+// A frame of the real clock paints what it changed before the event loop runs again: a
+// request posted to the loop would cost every frame a wake of its own. A marker posted as the
+// frame begins is delivered only after the frame's paint.
+TEST(SceneClock, AFramePaintsItsChangesBeforeTheLoopRunsAgain) {
+  SceneFixture f;
+  f.scene->Clock().SetManual(false);
+  f.scene->show();
+  auto* r = f.Add<TvxRectangle>();
+  r->SetBounds(10, 10, 40, 40);
+  r->Fill().SetColorText("#FF3060C0");
+  auto* spin = new TvxFloatAnimation;
+  spin->SetPropertyName("RotateAngle");
+  spin->SetStopValue(360);
+  spin->SetDuration(2);
+  spin->SetLoop(true);
+  spin->SetParent(r);
+  spin->Start();
+  // (frames painted as the frame began, frames painted when its marker came)
+  struct Marker : QObject {
+    TdxScene* scene = nullptr;
+    int began = 0;
+    std::vector<std::pair<int, int>> seen;
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      seen.emplace_back(began, scene->FrameCount());
+      return true;
+    }
+  } marker;
+  marker.scene = f.scene.get();
+  f.scene->Clock().SetOnFrame([&] {
+    marker.began = f.scene->FrameCount();
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
+  });
+  QElapsedTimer t;
+  t.start();
+  while (marker.seen.size() < 5 && t.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  f.scene->Clock().SetOnFrame(nullptr);
+  ASSERT_GE(marker.seen.size(), 5u);
+  for (const auto& [began, atMarker] : marker.seen) EXPECT_GT(atMarker, began);
+  EXPECT_FALSE(f.scene->UpdatePending());
+}
+
 // A layer facing the viewer at depth 0 maps its surface by a plain translation.
 TEST(Layer, FacingTheViewerIsAPlainTranslation) {
   SceneFixture f(550, 330);
