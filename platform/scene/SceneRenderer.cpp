@@ -106,7 +106,8 @@ class SceneRenderer {
     return img;
   }
 
-  // A frame of the turning object: the picture under it, the object, the picture over it.
+  // A frame of the turning object: the picture under it, the object, the picture over it;
+  // a step that came round before is that frame again.
   static void PaintTurn(QPainter& p, TdxGUIObjectLayer* layer, qreal dpr) {
     TdxGUIObjectLayer::Turn& turn = layer->FTurn;
     TvxVisualObject* o = turn.object.get();
@@ -119,15 +120,28 @@ class SceneRenderer {
       turn.under = TurnPicture(layer, area, dpr, TurnFilter::kUnder, p.renderHints());
       turn.over = TurnPicture(layer, area, dpr, TurnFilter::kOver, p.renderHints());
     }
+    const int step = o->TurnStep(o->LocalToAbsolute());
+    const auto kept = step < 0 ? turn.frames.end() : turn.frames.find(step);
     InDeviceBands(area, dpr, [&](const QRectF& part) {
       p.setClipRect(part);
       p.setCompositionMode(QPainter::CompositionMode_Source);
+      if (kept != turn.frames.end()) {
+        p.drawImage(area.topLeft(), kept->second);
+        return;
+      }
       p.drawImage(area.topLeft(), turn.under);
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       PaintPart(p, layer, part, TurnFilter::kAlone);
       p.drawImage(area.topLeft(), turn.over);
     });
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g_turn.object = nullptr;
+    if (step >= 0 && kept == turn.frames.end()) {
+      const QRect px = QTransform::fromScale(dpr, dpr).mapRect(area).toAlignedRect();
+      QImage frame = layer->FCache.copy(px);
+      frame.setDevicePixelRatio(dpr);
+      turn.frames.emplace(step, std::move(frame));
+    }
   }
 
   static void PaintObject(QPainter& p, TvxVisualObject* o, const QRectF& visible) {

@@ -65,7 +65,7 @@ void TdxScene::Turned(TvxVisualObject* o) {
     // Another object, or another square: painted as any change, kept from the next turn.
     if (turn.object.get()) layer->AddDirty(turn.area);
     layer->AddDirty(area);
-    turn = TdxGUIObjectLayer::Turn{o, area, {}, {}, false};
+    turn = TdxGUIObjectLayer::Turn{o, area, {}, {}, false, {}};
   } else {
     turn.pending = true;
   }

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QTransform>
+#include <map>
 
 class TvxResources;
 class TvxVisualObject;
@@ -63,11 +64,15 @@ class TdxGUIObjectLayer : public TdxVisualObject {
     QRectF area;         // surface units on whole device pixels: all it may cover turned
     QImage under, over;  // null: made at the next turned frame
     bool pending = false;  // turned since the last paint
+    // The whole square at each step of a picture turned in steps, made as the steps come
+    // and kept with under and over.
+    std::map<int, QImage> frames;
   };
   Turn FTurn;
   void DropTurnPictures() {
     FTurn.under = QImage();
     FTurn.over = QImage();
+    FTurn.frames.clear();
   }
 
   friend class SceneRenderer;

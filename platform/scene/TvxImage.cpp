@@ -87,18 +87,25 @@ void TvxImage::Paint(QPainter& Canvas, const QRectF&) {
   vgDrawBitmap(Canvas, Bitmap(), ContentRect(), FWrap);
 }
 
-bool TvxImage::PaintTurned(QPainter& Canvas) {
-  const QTransform t = Canvas.transform();
+int TvxImage::TurnStep(const QTransform& t) const {
   // Only a picture a loop turns: a picture at rest is drawn at its exact angle.
   if (Bitmap().isNull() || FWrap == vgImageTile || !t.isRotating() ||
       t.type() > QTransform::TxRotate || !TurnsInALoop())
-    return false;
+    return -1;
   const double scale = std::hypot(t.m11(), t.m12());
   const QRectF r = ContentRect();
   const double side = std::ceil(std::hypot(r.width(), r.height()) * scale) + 2;
-  if (std::fabs(scale - 1) > 1e-3 || side * side > kTurnedMaxPixels) return false;
+  if (std::fabs(scale - 1) > 1e-3 || side * side > kTurnedMaxPixels) return -1;
   const double angle = std::atan2(t.m12(), t.m11()) * 180 / M_PI;
-  const int step = ((int(std::lround(angle * kTurnSteps / 360)) % kTurnSteps) + kTurnSteps) % kTurnSteps;
+  return ((int(std::lround(angle * kTurnSteps / 360)) % kTurnSteps) + kTurnSteps) % kTurnSteps;
+}
+
+bool TvxImage::PaintTurned(QPainter& Canvas) {
+  const QTransform t = Canvas.transform();
+  const int step = TurnStep(t);
+  if (step < 0) return false;
+  const QRectF r = ContentRect();
+  const double side = std::ceil(std::hypot(r.width(), r.height()) * std::hypot(t.m11(), t.m12())) + 2;
   if (FTurnedKey != Bitmap().cacheKey() || FTurnedSize != r.size()) {
     FTurned.clear();
     FTurnedKey = Bitmap().cacheKey();

@@ -28,6 +28,7 @@ class TvxImage : public TvxVisualObject {
  protected:
   void Paint(QPainter& Canvas, const QRectF& ARect) override;
   float TurnRadius() const override;
+  int TurnStep(const QTransform& t) const override;
 
  private:
   // The picture turned by the painter's angle, drawn untransformed; false when the painter

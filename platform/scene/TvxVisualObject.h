@@ -125,6 +125,9 @@ class TvxVisualObject : public TvxObject {
   bool TurnsInALoop() const;
   // The distance from the centre within which the object draws, at any angle.
   virtual float TurnRadius() const;
+  // Drawn by world transform t from a picture turned once to a whole step: that step, the
+  // same each time it comes round; -1 when it is drawn at its exact angle.
+  virtual int TurnStep(const QTransform&) const { return -1; }
 
   // Whether any child draws (an animation child does not: it only moves this object).
   bool HasVisualChildren() const {

@@ -12,6 +12,8 @@
 
 #include <QPainter>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,7 +89,7 @@ struct DiscScene {
   SceneFixture f{220, 180};
   CountingImage* back = f.Add<CountingImage>();
   TvxLayout* holder = f.Add<TvxLayout>();
-  TvxImage* disc = f.Add<TvxImage>(holder);
+  CountingImage* disc = f.Add<CountingImage>(holder);
   TvxRectangle* cover = f.Add<TvxRectangle>(holder);
   TvxText* label = f.Add<TvxText>(holder);
   TvxRectangle* sleeve = f.Add<TvxRectangle>(holder);  // hides the disc's bottom wholly
@@ -162,6 +164,37 @@ TEST(TurningPicture, FramesMatchAFullRepaintAndLeaveWhatLiesAroundAlone) {
   EXPECT_EQ(Differ(hidden, Full(s.f)), 0);
   const QImage later = s.Frame();
   EXPECT_EQ(Differ(hidden, later, 0), 0);
+}
+
+// After a whole turn each step comes round again: its frame is the kept one, the disc is
+// not drawn again, and it still shows what a full repaint shows; a change around the disc,
+// or of its picture, is drawn into the frames that follow.
+TEST(TurningPicture, AStepThatComesRoundAgainIsItsKeptFrameUntilSomethingChanges) {
+  DiscScene s;
+  s.f.scene->RenderToImage();
+  const auto wholeTurn = [&] {
+    for (int i = 0; i < 62; ++i) s.Frame();
+  };
+  wholeTurn();
+  const int drawn = s.disc->painted;
+  for (int i = 0; i < 10; ++i) s.Frame();
+  EXPECT_EQ(s.disc->painted, drawn);
+  EXPECT_EQ(s.FrameAgainstFull(), 0);
+
+  const std::function<void()> changes[] = {
+      [&] { s.label->SetText(QStringLiteral("Another singer")); },
+      [&] { s.back->SetBitmap(Gradient(110, 90)); },
+      [&] { s.cover->SetOpacity(0.3f); },
+      [&] { s.holder->SetOpacity(0.6f); },
+      [&] { s.disc->SetBitmap(Disc(100)); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    wholeTurn();
+    changes[i]();
+    EXPECT_EQ(s.FrameAgainstFull(), 0) << "change " << i;
+    wholeTurn();
+    EXPECT_EQ(s.FrameAgainstFull(), 0) << "a turn after change " << i;
+  }
 }
 
 TEST(TurningPicture, APictureAtRestIsDrawnAtItsExactAngle) {
