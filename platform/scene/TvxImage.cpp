@@ -87,15 +87,19 @@ void TvxImage::Paint(QPainter& Canvas, const QRectF&) {
   vgDrawBitmap(Canvas, Bitmap(), ContentRect(), FWrap);
 }
 
+double TvxImage::TurnedSide(const QTransform& t) const {
+  const QRectF r = ContentRect();
+  return std::ceil(std::hypot(r.width(), r.height()) * std::hypot(t.m11(), t.m12())) + 2;
+}
+
 int TvxImage::TurnStep(const QTransform& t) const {
   // Only a picture a loop turns: a picture at rest is drawn at its exact angle.
   if (Bitmap().isNull() || FWrap == vgImageTile || !t.isRotating() ||
       t.type() > QTransform::TxRotate || !TurnsInALoop())
     return -1;
-  const double scale = std::hypot(t.m11(), t.m12());
-  const QRectF r = ContentRect();
-  const double side = std::ceil(std::hypot(r.width(), r.height()) * scale) + 2;
-  if (std::fabs(scale - 1) > 1e-3 || side * side > kTurnedMaxPixels) return -1;
+  const double side = TurnedSide(t);
+  if (std::fabs(std::hypot(t.m11(), t.m12()) - 1) > 1e-3 || side * side > kTurnedMaxPixels)
+    return -1;
   const double angle = std::atan2(t.m12(), t.m11()) * 180 / M_PI;
   return ((int(std::lround(angle * kTurnSteps / 360)) % kTurnSteps) + kTurnSteps) % kTurnSteps;
 }
@@ -105,7 +109,7 @@ bool TvxImage::PaintTurned(QPainter& Canvas) {
   const int step = TurnStep(t);
   if (step < 0) return false;
   const QRectF r = ContentRect();
-  const double side = std::ceil(std::hypot(r.width(), r.height()) * std::hypot(t.m11(), t.m12())) + 2;
+  const double side = TurnedSide(t);
   if (FTurnedKey != Bitmap().cacheKey() || FTurnedSize != r.size()) {
     FTurned.clear();
     FTurnedKey = Bitmap().cacheKey();

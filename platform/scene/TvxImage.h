@@ -34,6 +34,8 @@ class TvxImage : public TvxVisualObject {
   // The picture turned by the painter's angle, drawn untransformed; false when the painter
   // does more than turn and move.
   bool PaintTurned(QPainter& Canvas);
+  // The side of a square that holds the picture turned by t at any angle, in device pixels.
+  double TurnedSide(const QTransform& t) const;
   // Where the picture lies in the object, as vgDrawBitmap draws it (not tiled).
   QRectF DrawnRect() const;
 

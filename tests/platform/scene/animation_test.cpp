@@ -386,19 +386,24 @@ TEST(Animations, AutoReverseAndDelay) {
   EXPECT_FALSE(a->Running());
 }
 
+// A whole turn in 2 s, looping, as a spinning disc turns.
+static void StartSpin(TvxObject* o) {
+  auto* spin = new TvxFloatAnimation;
+  spin->SetPropertyName("RotateAngle");
+  spin->SetStopValue(360);
+  spin->SetDuration(2);
+  spin->SetLoop(true);
+  spin->SetParent(o);
+  spin->Start();
+}
+
 // Loops alone tick at half the display's pace; a move or fade brings the full pace back.
 TEST(SceneClock, LoopsAloneTickAtHalfPace) {
   SceneFixture f;
   f.scene->Clock().SetManual(false);
   f.scene->show();
   auto* r = f.Add<TvxRectangle>();
-  auto* spin = new TvxFloatAnimation;
-  spin->SetPropertyName("RotateAngle");
-  spin->SetStopValue(360);
-  spin->SetDuration(2);
-  spin->SetLoop(true);
-  spin->SetParent(r);
-  spin->Start();
+  StartSpin(r);
   f.scene->Tick();
   EXPECT_EQ(f.scene->Clock().FrameInterval(), TvxSceneClock::kLoopFrameMs);
   r->AnimateFloat("Opacity", 0.5f, 0.2f);
@@ -417,13 +422,7 @@ TEST(SceneClock, AFramePaintsItsChangesBeforeTheLoopRunsAgain) {
   auto* r = f.Add<TvxRectangle>();
   r->SetBounds(10, 10, 40, 40);
   r->Fill().SetColorText("#FF3060C0");
-  auto* spin = new TvxFloatAnimation;
-  spin->SetPropertyName("RotateAngle");
-  spin->SetStopValue(360);
-  spin->SetDuration(2);
-  spin->SetLoop(true);
-  spin->SetParent(r);
-  spin->Start();
+  StartSpin(r);
   // (frames painted as the frame began, frames painted when its marker came)
   struct Marker : QObject {
     TdxScene* scene = nullptr;
