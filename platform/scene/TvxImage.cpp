@@ -93,9 +93,10 @@ double TvxImage::TurnedSide(const QTransform& t) const {
 }
 
 int TvxImage::TurnStep(const QTransform& t) const {
-  // Only a picture a loop turns: a picture at rest is drawn at its exact angle.
-  if (Bitmap().isNull() || FWrap == vgImageTile || !t.isRotating() ||
-      t.type() > QTransform::TxRotate || !TurnsInALoop())
+  // Only a picture a loop turns, at every angle of its turn (0 and 180 degrees too): a
+  // picture at rest is drawn at its exact angle.
+  if (Bitmap().isNull() || FWrap == vgImageTile || t.type() > QTransform::TxRotate ||
+      !TurnsInALoop())
     return -1;
   const double side = TurnedSide(t);
   if (std::fabs(std::hypot(t.m11(), t.m12()) - 1) > 1e-3 || side * side > kTurnedMaxPixels)
