@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-translations-l10n
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   libsdl2-dev
+  libxcb1-dev
   libtag1-dev
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev

@@ -4,18 +4,20 @@ TvxSceneClock::TvxSceneClock(QObject* parent) : QObject(parent) {
   FElapsed.start();
   FTimer.setInterval(kFrameMs);
   FTimer.setTimerType(Qt::PreciseTimer);
-  connect(&FTimer, &QTimer::timeout, this, [this] {
-    {
-      FInFrame = true;
-      struct Done {
-        bool& f;
-        ~Done() { f = false; }
-      } done{FInFrame};
-      if (FOnFrame) FOnFrame();
-      Tick();
-    }
-    if (FOnFrameEnd) FOnFrameEnd();
-  });
+  connect(&FTimer, &QTimer::timeout, this, [this] { RunFrame(); });
+}
+
+void TvxSceneClock::RunFrame() {
+  {
+    FInFrame = true;
+    struct Done {
+      bool& f;
+      ~Done() { f = false; }
+    } done{FInFrame};
+    if (FOnFrame) FOnFrame();
+    Tick();
+  }
+  if (FOnFrameEnd) FOnFrameEnd();
 }
 
 void TvxSceneClock::Start() {
@@ -50,6 +52,12 @@ void TvxSceneClock::Advance(double seconds) {
   if (!FManual) return;
   FManualNow += seconds;
   Tick();
+}
+
+void TvxSceneClock::Frame(double seconds) {
+  if (!FManual) return;
+  FManualNow += seconds;
+  RunFrame();
 }
 
 void TvxSceneClock::SetWanted(bool wanted) {

@@ -19,6 +19,9 @@ class TvxSceneClock : public QObject {
   void SetManual(bool manual);
   // Manual clock only: moves the time on and runs one tick.
   void Advance(double seconds);
+  // Manual clock only: a frame as the real clock makes it: the time moves on, the frame work
+  // and the tick run, and the frame's end follows.
+  void Frame(double seconds);
 
   // The scene says whether anything animates; the real clock ticks only then.
   void SetWanted(bool wanted);
@@ -42,6 +45,7 @@ class TvxSceneClock : public QObject {
 
  private:
   void Tick();
+  void RunFrame();
   void Start();
   void Stop();
 

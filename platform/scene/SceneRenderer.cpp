@@ -1,6 +1,7 @@
 // Painting of the scene: 2-D subtrees with opacity, clipping, styles and effects; GUI layers
 // through a kept picture of their surface, drawn with the layer's perspective.
 #include "platform/scene/TdxGUIObjectLayer.h"
+#include "platform/scene/ServerFrames.h"
 #include "platform/scene/TdxScene.h"
 #include "platform/scene/TvxEffect.h"
 #include "platform/scene/TvxVisualObject.h"
@@ -300,6 +301,12 @@ QImage TdxScene::RenderToImage() {
 void TdxScene::paintEvent(QPaintEvent* e) {
   FUpdatePending = false;
   FUpdateWhole = false;
+  // Something else changed where a turn was shown from the server, or the window was
+  // uncovered: its kept pictures may no longer be what a paint shows.
+  if (FServer && e->region().intersects(FServerSquare)) {
+    FServer->Clear();
+    if (QRegion(FServerSquare).subtracted(e->region()).isEmpty()) FServerAhead = false;
+  }
   platform::RunGuarded([&] {
     QPainter p(this);
     PaintScene(p, QRectF(e->rect()));

@@ -1,6 +1,7 @@
 #include "platform/scene/TdxScene.h"
 
 #include "platform/scene/SceneFire.h"
+#include "platform/scene/ServerFrames.h"
 #include "platform/scene/TdxGUIObjectLayer.h"
 #include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxEffect.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QToolTip>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -78,11 +80,16 @@ TdxScene::~TdxScene() {
 bool TdxScene::eventFilter(QObject* watched, QEvent* e) {
   // The application is asked to quit: waits and modal loops end.
   if (e->type() == QEvent::Quit && watched == QCoreApplication::instance()) FTerminating = true;
+  // Uncovered, the window shows its backing store: where that is behind the screen it is
+  // painted anew.
+  if (e->type() == QEvent::Expose && FServerAhead && watched == window()->windowHandle())
+    update(FServerSquare);
   return QWidget::eventFilter(watched, e);
 }
 
 void TdxScene::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  if (QWindow* w = window()->windowHandle()) w->installEventFilter(this);
   if (!FRunning.empty()) FClock.SetWanted(true);
 }
 
@@ -241,11 +248,30 @@ void TdxScene::ScheduleUpdate(const QRect& part) {
   update(part);
 }
 
+void TdxScene::ScheduleTurnUpdate(TvxVisualObject* o, const QRect& square) {
+  if (!FClock.InFrame() || (FFrameTurning.get() && FFrameTurning.get() != o))
+    return ScheduleUpdate(square);
+  if (FFrameWhole) return;
+  FFrameTurning = o;
+  FFrameTurn |= square;
+}
+
 void TdxScene::PaintFrame() {
   const bool whole = FFrameWhole;
-  const QRegion part = FFrameDirty;
+  QRegion part = FFrameDirty;
+  TvxVisualObject* turning = FFrameTurning.get();
+  const QRect turn = FFrameTurn;
   FFrameWhole = false;
   FFrameDirty = QRegion();
+  FFrameTurning = nullptr;
+  FFrameTurn = QRect();
+  if (!whole && turning && !turn.isEmpty()) {
+    if (!part.intersects(turn) && ShowTurnFromServer(turning, turn)) {
+      if (!part.isEmpty()) repaint(part);
+      return;
+    }
+    part += turn;
+  }
   if (whole)
     repaint();
   else if (!part.isEmpty())

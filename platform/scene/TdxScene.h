@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TvxVisualObject;
 class TvxAnimation;
 class TdxGUIObjectLayer;
+class ServerFrames;
 
 class TdxScene : public QWidget {
   Q_OBJECT
@@ -93,6 +95,8 @@ class TdxScene : public QWidget {
   void PaintScene(QPainter& p, const QRectF& area);
   // Frames painted so far (through Qt or RenderToImage).
   int FrameCount() const { return FFrames; }
+  // Frames of a turning object shown from the X server's kept pictures, without a paint.
+  int ServerFrameCount() const { return FServerShown; }
   bool UpdatePending() const { return FUpdatePending; }
   // Lays out and styles what needs it; runs before painting and hit testing.
   void UpdateScene();
@@ -154,6 +158,11 @@ class TdxScene : public QWidget {
   // Only this part of the widget needs drawing again.
   void ScheduleUpdate(const QRect& part);
   void PaintFrame();
+  // The turn of o is the frame's only change in its square (widget units).
+  void ScheduleTurnUpdate(TvxVisualObject* o, const QRect& square);
+  // Shows such a turn from the X server's kept picture of its step, sent first when new.
+  // False when the frame is to be painted as any other.
+  bool ShowTurnFromServer(TvxVisualObject* o, const QRect& square);
   bool InModal(TvxVisualObject* o) const;
   // The focused object when it may take keys and text now: shown, enabled, not behind a modal.
   TvxVisualObject* KeyTarget() const;
@@ -174,6 +183,15 @@ class TdxScene : public QWidget {
   // What the current frame of the clock changed, painted at its end.
   bool FFrameWhole = false;
   QRegion FFrameDirty;
+  TvxWeak<TvxVisualObject> FFrameTurning;
+  QRect FFrameTurn;
+  // The square a turn is shown in from the server: the backing store is behind the screen
+  // there until a paint covers it; the kept pictures hold while nothing else changes there.
+  std::unique_ptr<ServerFrames> FServer;
+  QRect FServerSquare;
+  bool FServerAhead = false;
+  int FServerShown = 0;
+  WId FServerRefused = 0;
   // Every surface is painted whole next time: single changes need no bookkeeping.
   bool FAllDirty = true;
   void InvalidateAllSurfaces();

@@ -3,6 +3,7 @@
 // again until it changes, and a picture at rest is drawn at its exact angle. Texts painted
 // again from their shaped picture look as painted directly.
 #include "SceneFixture.h"
+#include "TurningDisc.h"
 
 #include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxImage.h"
@@ -18,46 +19,9 @@
 
 namespace {
 
-// Pixels where any channel differs by more than tolerance.
-int Differ(const QImage& a, const QImage& b, int tolerance = 2) {
-  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-  if (x.size() != y.size()) return -1;
-  int n = 0;
-  for (int j = 0; j < x.height(); ++j)
-    for (int i = 0; i < x.width(); ++i) {
-      const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-      n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-           std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
-    }
-  return n;
-}
-
 QImage Full(SceneFixture& f) {
   f.layer->InvalidateSurface();
   return f.scene->RenderToImage();
-}
-
-// A round picture with spokes (transparent corners), so that its turn shows.
-QImage Disc(int side) {
-  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(20, 20, 20));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QRectF(0, 0, side, side));
-  p.setPen(QPen(QColor(240, 200, 60), 3));
-  p.drawLine(QPointF(side / 2.0, side / 2.0), QPointF(side / 2.0, 2));
-  p.drawLine(QPointF(side / 2.0, side / 2.0), QPointF(side - 4, side / 2.0));
-  return img;
-}
-
-QImage Gradient(int w, int h) {
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x % 256, (2 * y) % 256, (x + y) % 256));
-  return img;
 }
 
 // A picture that counts how often it is painted.
@@ -71,19 +35,6 @@ class CountingImage : public TvxImage {
     TvxImage::Paint(c, r);
   }
 };
-
-TvxFloatAnimation* Spin(TvxObject* o) {
-  auto* a = new TvxFloatAnimation;
-  a->SetPropertyName("RotateAngle");
-  a->SetStartValue(0);
-  a->SetStopValue(360);
-  a->SetDuration(2);
-  a->SetLoop(true);
-  a->SetParent(o);
-  a->SetEnabled(true);
-  a->Start();
-  return a;
-}
 
 struct DiscScene {
   SceneFixture f{220, 180};
