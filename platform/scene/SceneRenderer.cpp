@@ -268,12 +268,16 @@ void TvxVisualObject::PaintChildren(QPainter& Canvas, const QRectF& AVisible) {
 }
 
 void TdxScene::PaintScene(QPainter& p, const QRectF& area) {
+  PaintArea(p, area);
+  ++FFrames;
+}
+
+void TdxScene::PaintArea(QPainter& p, const QRectF& area) {
   UpdateScene();
   FAllDirty = false;  // from here on changes are noted one by one
   const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
   InBands(area.toAlignedRect(), std::max(1, int(kBandRows / dpr)),
           [&](const QRect& band) { PaintBand(p, QRectF(band) & area); });
-  ++FFrames;
 }
 
 void TdxScene::PaintBand(QPainter& p, const QRectF& dirty) {
@@ -303,10 +307,8 @@ void TdxScene::paintEvent(QPaintEvent* e) {
   FUpdateWhole = false;
   // Something else changed where a turn was shown from the server, or the window was
   // uncovered: its kept pictures may no longer be what a paint shows.
-  if (FServer && e->region().intersects(FServerSquare)) {
-    FServer->Clear();
-    if (QRegion(FServerSquare).subtracted(e->region()).isEmpty()) FServerAhead = false;
-  }
+  if (FServer && e->region().intersects(FServerSquare)) FServer->Clear();
+  FServerAhead -= e->region();
   platform::RunGuarded([&] {
     QPainter p(this);
     PaintScene(p, QRectF(e->rect()));

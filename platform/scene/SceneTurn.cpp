@@ -6,11 +6,7 @@
 #include "platform/scene/TvxAnimation.h"
 #include "platform/scene/TvxVisualObject.h"
 
-#include "platform/scene/ServerFrames.h"
-
-#include <QPainter>
 #include <QTransform>
-#include <QWindow>
 #include <cmath>
 
 bool TvxVisualObject::TurnsInALoop() const {
@@ -27,9 +23,6 @@ float TvxVisualObject::TurnRadius() const {
 }
 
 namespace {
-
-// What a turn's pictures may take on the X server.
-constexpr qint64 kServerFramesMaxBytes = 16 << 20;
 
 TdxGUIObjectLayer* LayerOf(TvxObject* o) {
   for (TvxObject* p = o->Parent(); p; p = p->Parent())
@@ -83,48 +76,6 @@ void TdxScene::Turned(TvxVisualObject* o) {
     ScheduleTurnUpdate(o, square);
   else
     ScheduleUpdate(square);
-}
-
-bool TdxScene::ShowTurnFromServer(TvxVisualObject* o, const QRect& turn) {
-  QWindow* window = this->window()->windowHandle();
-  const qreal dpr = devicePixelRatioF();
-  const QRect square = turn & rect();
-  if (!window || !window->isExposed() || !isVisible() || dpr != std::round(dpr) ||
-      square.isEmpty())
-    return false;
-  const int step = o->TurnStep(o->LocalToAbsolute());
-  if (step < 0) return false;
-  if (!FServer || FServer->Window() != window->winId()) {
-    // A window the server cannot keep pictures for is asked once.
-    if (FServerRefused == window->winId()) return false;
-    FServer = ServerFrames::ForWindow(window);
-    if (!FServer) {
-      FServerRefused = window->winId();
-      return false;
-    }
-  }
-  if (square != FServerSquare) {
-    FServer->Clear();
-    FServerSquare = square;
-  }
-  if (!FServer->Has(step)) {
-    const QSize px = square.size() * int(dpr);
-    if (qint64(FServer->Count() + 1) * px.width() * px.height() * 4 > kServerFramesMaxBytes)
-      return false;
-    QImage img(px, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
-    {
-      QPainter p(&img);
-      p.translate(-square.topLeft());
-      PaintScene(p, QRectF(square));
-    }
-    if (!FServer->Keep(step, img)) return false;
-  }
-  FServer->Show(step, mapTo(this->window(), square.topLeft()) * int(dpr));
-  FServerAhead = true;
-  ++FServerShown;
-  return true;
 }
 
 void TdxGUIObjectLayer::ChangeNear(TvxObject* o, const QRectF& dirty) {

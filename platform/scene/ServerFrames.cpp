@@ -55,32 +55,38 @@ ServerFrames::~ServerFrames() {
   xcb_flush(FConnection);
 }
 
-bool ServerFrames::Keep(int key, const QImage& picture) {
-  if (picture.isNull()) return false;
-  if (picture.size() != FSize) {
-    Clear();
-    FSize = picture.size();
-  }
+bool ServerFrames::Send(uint32_t drawable, const QImage& picture, QPoint at) {
   const QImage img = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = img.width(), h = img.height();
   const uint32_t row = uint32_t(w) * 4;
   // A request carries its header and whole rows.
   const int rows = int((FMaxRequestBytes - 64) / row);
   if (rows < 1) return false;
+  for (int y = 0; y < h; y += rows) {
+    const int n = std::min(rows, h - y);
+    xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, FContext, uint16_t(w),
+                  uint16_t(n), int16_t(at.x()), int16_t(at.y() + y), 0, FDepth,
+                  row * uint32_t(n), img.constScanLine(y));
+  }
+  return true;
+}
 
+bool ServerFrames::Keep(int key, const QImage& picture) {
+  if (picture.isNull()) return false;
+  if (picture.size() != FSize) {
+    Clear();
+    FSize = picture.size();
+  }
+  if ((FMaxRequestBytes - 64) / (uint32_t(picture.width()) * 4) < 1) return false;
   const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
   xcb_generic_error_t* error = xcb_request_check(
-      FConnection, xcb_create_pixmap_checked(FConnection, FDepth, pixmap, FWindow, uint16_t(w),
-                                             uint16_t(h)));
+      FConnection, xcb_create_pixmap_checked(FConnection, FDepth, pixmap, FWindow,
+                                             uint16_t(picture.width()), uint16_t(picture.height())));
   if (error) {
     std::free(error);
     return false;
   }
-  for (int y = 0; y < h; y += rows) {
-    const int n = std::min(rows, h - y);
-    xcb_put_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, FContext, uint16_t(w),
-                  uint16_t(n), 0, int16_t(y), 0, FDepth, row * uint32_t(n), img.constScanLine(y));
-  }
+  Send(pixmap, picture, QPoint(0, 0));
   auto it = FPictures.find(key);
   if (it != FPictures.end()) {
     xcb_free_pixmap(FConnection, it->second);
@@ -96,8 +102,13 @@ void ServerFrames::Show(int key, QPoint at) {
   if (it == FPictures.end()) return;
   xcb_copy_area(FConnection, it->second, FWindow, FContext, 0, 0, int16_t(at.x()), int16_t(at.y()),
                 uint16_t(FSize.width()), uint16_t(FSize.height()));
-  xcb_flush(FConnection);
 }
+
+void ServerFrames::Put(const QImage& picture, QPoint at) {
+  if (!picture.isNull()) Send(FWindow, picture, at);
+}
+
+void ServerFrames::Flush() { xcb_flush(FConnection); }
 
 void ServerFrames::Clear() {
   for (const auto& [key, pixmap] : FPictures) xcb_free_pixmap(FConnection, pixmap);

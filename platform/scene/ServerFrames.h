@@ -30,10 +30,16 @@ class ServerFrames {
   // Shows the picture kept under key with its top left at a place of the window (device
   // pixels).
   void Show(int key, QPoint at);
+  // Shows a picture once, kept nowhere.
+  void Put(const QImage& picture, QPoint at);
+  // Sends what was asked so far.
+  void Flush();
   void Clear();
 
  private:
   ServerFrames() = default;
+  // Puts an image to a drawable in requests of whole rows; false when a row is too long.
+  bool Send(uint32_t drawable, const QImage& picture, QPoint at);
 
   xcb_connection_t* FConnection = nullptr;
   uint32_t FWindow = 0, FContext = 0;

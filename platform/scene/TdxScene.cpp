@@ -82,8 +82,9 @@ bool TdxScene::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::Quit && watched == QCoreApplication::instance()) FTerminating = true;
   // Uncovered, the window shows its backing store: where that is behind the screen it is
   // painted anew.
-  if (e->type() == QEvent::Expose && FServerAhead && watched == window()->windowHandle())
-    update(FServerSquare);
+  if (e->type() == QEvent::Expose && !FServerAhead.isEmpty() &&
+      watched == window()->windowHandle())
+    update(FServerAhead);
   return QWidget::eventFilter(watched, e);
 }
 
@@ -265,17 +266,25 @@ void TdxScene::PaintFrame() {
   FFrameDirty = QRegion();
   FFrameTurning = nullptr;
   FFrameTurn = QRect();
+  bool sent = false;
   if (!whole && turning && !turn.isEmpty()) {
-    if (!part.intersects(turn) && ShowTurnFromServer(turning, turn)) {
-      if (!part.isEmpty()) repaint(part);
-      return;
-    }
-    part += turn;
+    if (!part.intersects(turn) && ShowTurnFromServer(turning, turn))
+      sent = true;
+    else
+      part += turn;
   }
-  if (whole)
+  if (whole) {
     repaint();
-  else if (!part.isEmpty())
-    repaint(part);
+  } else if (!part.isEmpty()) {
+    if (PutToServer(part))
+      sent = true;
+    else
+      repaint(part);
+  }
+  if (sent) {
+    FServer->Flush();
+    ++FServerShown;
+  }
 }
 
 void TdxScene::NeedRealign(TvxVisualObject* o) {

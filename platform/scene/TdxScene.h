@@ -95,7 +95,7 @@ class TdxScene : public QWidget {
   void PaintScene(QPainter& p, const QRectF& area);
   // Frames painted so far (through Qt or RenderToImage).
   int FrameCount() const { return FFrames; }
-  // Frames of a turning object shown from the X server's kept pictures, without a paint.
+  // Frames sent to the X server by the scene itself instead of painted through Qt.
   int ServerFrameCount() const { return FServerShown; }
   bool UpdatePending() const { return FUpdatePending; }
   // Lays out and styles what needs it; runs before painting and hit testing.
@@ -160,9 +160,17 @@ class TdxScene : public QWidget {
   void PaintFrame();
   // The turn of o is the frame's only change in its square (widget units).
   void ScheduleTurnUpdate(TvxVisualObject* o, const QRect& square);
+  // Frames past Qt's backing store, straight to the X server: none when the window is not
+  // shown through one.
+  ServerFrames* Server();
   // Shows such a turn from the X server's kept picture of its step, sent first when new.
-  // False when the frame is to be painted as any other.
+  // False when it is to be painted as any other change.
   bool ShowTurnFromServer(TvxVisualObject* o, const QRect& square);
+  // A small change: painted here and put straight to the server. False when it is to be
+  // painted through Qt.
+  bool PutToServer(const QRegion& part);
+  QImage RenderPart(const QRect& part);
+  void PaintArea(QPainter& p, const QRectF& area);
   bool InModal(TvxVisualObject* o) const;
   // The focused object when it may take keys and text now: shown, enabled, not behind a modal.
   TvxVisualObject* KeyTarget() const;
@@ -185,11 +193,12 @@ class TdxScene : public QWidget {
   QRegion FFrameDirty;
   TvxWeak<TvxVisualObject> FFrameTurning;
   QRect FFrameTurn;
-  // The square a turn is shown in from the server: the backing store is behind the screen
-  // there until a paint covers it; the kept pictures hold while nothing else changes there.
+  // The square a turn is shown in from the server: its kept pictures hold while nothing else
+  // changes there. Where frames went to the server the backing store is behind the screen
+  // until a paint covers it.
   std::unique_ptr<ServerFrames> FServer;
   QRect FServerSquare;
-  bool FServerAhead = false;
+  QRegion FServerAhead;
   int FServerShown = 0;
   WId FServerRefused = 0;
   // Every surface is painted whole next time: single changes need no bookkeeping.

@@ -52,7 +52,8 @@ QImage Solid(int w, int h, QColor c) {
 }
 
 // A window (see-through, as the player's, or opaque) with a disc turning between a picture
-// under it and a half see-through cover and a text over it.
+// under it and a half see-through cover and a text over it, and a small light that blinks
+// beside it.
 struct DiscWindow {
   SceneFixture f{220, 180};
   TvxImage* back = f.Add<TvxImage>();
@@ -60,6 +61,7 @@ struct DiscWindow {
   TvxImage* disc = f.Add<TvxImage>(holder);
   TvxRectangle* cover = f.Add<TvxRectangle>(holder);
   TvxText* label = f.Add<TvxText>(holder);
+  TvxRectangle* light = f.Add<TvxRectangle>();
 
   explicit DiscWindow(bool seeThrough = true) {
     f.scene->SetTransparency(seeThrough);
@@ -76,6 +78,18 @@ struct DiscWindow {
     label->SetText(QStringLiteral("Singer"));
     label->Fill().SetColor(0xFFFFFFFF);
     Spin(disc);
+    light->SetBounds(170, 150, 30, 12);
+    light->Fill().SetColor(0xFFF0E020);
+    light->Stroke().SetKind(vgBrushNone);
+    auto* blink = new TvxFloatAnimation;
+    blink->SetPropertyName("Opacity");
+    blink->SetStartValue(0.2f);
+    blink->SetStopValue(1);
+    blink->SetDuration(0.7f);
+    blink->SetLoop(true);
+    blink->SetParent(light);
+    blink->SetEnabled(true);
+    blink->Start();
     f.scene->move(30, 30);
     f.scene->show();
     EXPECT_TRUE(WaitFor([&] {
@@ -135,19 +149,21 @@ TEST(ServerFrames, AWindowNotOnAnXServerHasNone) {
   EXPECT_FALSE(ServerFrames::ForWindow(nullptr));
 }
 
-// After a whole turn each frame is shown from the server: no paint, the disc still turns,
-// and the screen shows what a full repaint shows. A change around the disc shows in the
-// next frame and a turn later.
+// After a whole turn each frame is sent to the server, the disc from its kept pictures and
+// the blinking light put straight: no paint, the disc still turns, and the screen shows what
+// a full repaint shows. A change around the disc shows in the next frame and a turn later.
 TEST(TurnFromServer, FramesAfterAWholeTurnAreNoPaintAndShowWhatAPaintShows) {
   DiscWindow s;
   s.WholeTurn();
   ASSERT_GT(s.f.scene->ServerFrameCount(), 0);
   const int painted = s.f.scene->FrameCount(), shown = s.f.scene->ServerFrameCount();
   QImage last = s.Screen();
+  const QRect light(170, 150, 30, 12);
   for (int i = 0; i < 10; ++i) {
     s.Frame();
     const QImage now = s.Screen();
     EXPECT_GT(OnScreenDiffer(now, last, 0), 50) << "frame " << i;
+    EXPECT_GT(OnScreenDiffer(now.copy(light), last.copy(light), 0), 100) << "frame " << i;
     last = now;
   }
   EXPECT_EQ(s.f.scene->FrameCount(), painted);
