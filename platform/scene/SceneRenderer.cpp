@@ -186,7 +186,9 @@ class SceneRenderer {
     p.restore();
   }
 
-  static void PaintLayerSurface(TdxGUIObjectLayer* layer, qreal dpr) {
+  // Brings the layer's kept surface up to date where it changed; a turn it keeps for a paint
+  // that shows its square (shown: the part of the surface the paint shows).
+  static void PaintLayerSurface(TdxGUIObjectLayer* layer, qreal dpr, const QRectF& shown) {
     const QSize size(int(std::ceil(layer->Width() * dpr)), int(std::ceil(layer->Height() * dpr)));
     if (layer->FCache.size() != size || layer->FCache.devicePixelRatio() != dpr) {
       layer->FCache = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -197,8 +199,9 @@ class SceneRenderer {
     QRectF dirty = layer->FCacheValid ? (layer->FDirty & whole) : whole;
     layer->FDirty = QRectF();
     if (!layer->FCacheValid) layer->DropTurnPictures();
-    const bool turned = layer->FTurn.pending && !dirty.contains(layer->FTurn.area);
-    layer->FTurn.pending = false;
+    const bool turned = layer->FTurn.pending && !dirty.contains(layer->FTurn.area) &&
+                        shown.intersects(layer->FTurn.area);
+    if (turned || dirty.contains(layer->FTurn.area)) layer->FTurn.pending = false;
     if (layer->FCacheValid && dirty.isEmpty() && !turned) return;
     QPainter p(&layer->FCache);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -222,7 +225,10 @@ class SceneRenderer {
     if (auto* layer = dynamic_cast<TdxGUIObjectLayer*>(o)) {
       QTransform t;
       if (!layer->SurfaceToScene(t) || layer->Opacity() <= 0) return;
-      PaintLayerSurface(layer, dpr);
+      QRectF shown(0, 0, layer->Width(), layer->Height());
+      if (p.hasClipping() && t.type() <= QTransform::TxScale)
+        shown &= t.inverted().mapRect(p.clipBoundingRect()).adjusted(-2, -2, 2, 2);
+      PaintLayerSurface(layer, dpr, shown);
       p.save();
       p.setOpacity(opacity * layer->Opacity());
       p.setTransform(t, true);

@@ -58,14 +58,14 @@ bool TdxScene::ShowTurnFromServer(TvxVisualObject* o, const QRect& turn) {
     server->Clear();
     FServerSquare = square;
   }
+  const int dpr = int(devicePixelRatioF());
   if (!server->Has(step)) {
-    const int dpr = int(devicePixelRatioF());
     if (qint64(server->Count() + 1) * square.width() * square.height() * dpr * dpr * 4 >
         kKeptMaxBytes)
       return false;
     if (!server->Keep(step, RenderPart(square))) return false;
   }
-  server->Show(step, mapTo(window(), square.topLeft()) * int(devicePixelRatioF()));
+  server->Show(step, mapTo(window(), square.topLeft()) * dpr);
   FServerAhead += square;
   return true;
 }

@@ -55,12 +55,16 @@ ServerFrames::~ServerFrames() {
   xcb_flush(FConnection);
 }
 
+int ServerFrames::RowsPerRequest(int width) const {
+  // A request carries its header and whole rows.
+  return int((FMaxRequestBytes - 64) / (uint32_t(width) * 4));
+}
+
 bool ServerFrames::Send(uint32_t drawable, const QImage& picture, QPoint at) {
   const QImage img = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = img.width(), h = img.height();
   const uint32_t row = uint32_t(w) * 4;
-  // A request carries its header and whole rows.
-  const int rows = int((FMaxRequestBytes - 64) / row);
+  const int rows = RowsPerRequest(w);
   if (rows < 1) return false;
   for (int y = 0; y < h; y += rows) {
     const int n = std::min(rows, h - y);
@@ -77,7 +81,7 @@ bool ServerFrames::Keep(int key, const QImage& picture) {
     Clear();
     FSize = picture.size();
   }
-  if ((FMaxRequestBytes - 64) / (uint32_t(picture.width()) * 4) < 1) return false;
+  if (RowsPerRequest(picture.width()) < 1) return false;
   const xcb_pixmap_t pixmap = xcb_generate_id(FConnection);
   xcb_generic_error_t* error = xcb_request_check(
       FConnection, xcb_create_pixmap_checked(FConnection, FDepth, pixmap, FWindow,

@@ -38,6 +38,8 @@ class ServerFrames {
 
  private:
   ServerFrames() = default;
+  // How many rows of a picture of this width one request carries.
+  int RowsPerRequest(int width) const;
   // Puts an image to a drawable in requests of whole rows; false when a row is too long.
   bool Send(uint32_t drawable, const QImage& picture, QPoint at);
 
